@@ -1,0 +1,16 @@
+// Text conversion between UTF-8 and UTF-16. Wide text in this code base is
+// UTF-16 (std::u16string), as the suite's interfaces carry it.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lxappaware::platform {
+
+// Invalid input bytes become U+FFFD.
+std::u16string utf8ToUtf16(std::string_view text);
+// A surrogate pair becomes one four-byte sequence; lone surrogates U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+// UTF-16LE bytes, two per character, no terminator.
+std::string utf16LeBytes(std::u16string_view text);
+
+}  // namespace lxappaware::platform
