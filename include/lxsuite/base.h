@@ -9,7 +9,8 @@
 
 namespace lxsuite {
 
-// Text object of generateUuid.
+// Text object of generateUuid. It starts with no reference: the caller adds
+// one, reads, and releases once, which destroys it.
 class IText : public IRefObject {
 public:
     virtual const char* chars() = 0;       // slot 2
@@ -18,7 +19,8 @@ protected:
     ~IText() = default;
 };
 
-// Plain bytes of DecryptNonPE; the caller releases it once.
+// Plain bytes of DecryptNonPE. It starts with one reference owned by the
+// caller, who releases it once (no addRef first).
 class IBlob : public IRefObject {
 public:
     virtual int32_t size(uint64_t* out) = 0;                    // slot 2: 0 = success
@@ -36,6 +38,20 @@ protected:
 };
 
 // HTTP objects: the library owns and frees them, the caller releases nothing.
+// They belong to the thread that made them:
+// - a header set is taken over by the one newRequest it is passed to and
+//   then lives as long as that request (null headers: a request without);
+// - a request lives until it is sent, then as long as its response (it may
+//   be sent again while it lives);
+// - a response, with its request and header set, lives until the same
+//   thread's next doHttp or the end of the thread.
+// Unsent header sets and requests also go at the end of the thread; beyond
+// 16 unsent ones of a kind, the oldest is freed. newRequest gives null for a
+// header set that is not an unsent one of the calling thread; doHttp gives a
+// failed response for a request that is not the calling thread's.
+// Header names and values holding CR or LF are dropped. Method kHttpPost
+// sends the body, kHttpGet none; TLS is always verified, redirects are not
+// followed. resultCode is the libcurl code, httpStatus 0 without an answer.
 class IHttpHeaders {
 public:
     virtual int32_t count() = 0;                                  // slot 0

@@ -21,7 +21,8 @@ struct EventWords {
     int32_t w15;             // 1
 };
 
-// Reference-counted; opened with one reference for the caller.
+// Reference-counted; opened with no reference: the receiver takes its own
+// with addRef, and the release that brings the count back to 0 destroys it.
 class IInsertSession : public IRefObject {
 public:
     virtual int32_t insert(EventWords event) = 0;    // slot 2

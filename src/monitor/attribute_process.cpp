@@ -1,0 +1,58 @@
+#include "monitor/attribute_process.h"
+
+#include <memory>
+#include "host/log.h"
+#include "platform/text.h"
+
+namespace lxappaware {
+
+namespace {
+
+constexpr const char* kSource = "monitor/perfmon";
+constexpr const char* kFunction = "PerfMonitor::takeSamples";
+
+void logInfo(int line, const std::string& text) {
+    host::writeLog(host::LogLevel::Info, kSource, line, kFunction, text);
+}
+
+AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleTime,
+                    const ProcInfo& process, lxsuite::IApplication* record) {
+    for (const auto& app : apps) {
+        if (app->appId == appId) return *app;
+    }
+    auto app = std::make_unique<AppInfo>();
+    app->appId = appId;
+    app->sampleTime = sampleTime;
+    app->path = process.path;
+    app->record = host::RefHandle<lxsuite::IApplication>(record);
+    return apps.append(std::move(app));
+}
+
+}  // namespace
+
+void attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
+                      const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
+                      uint64_t& ioSum, std::vector<std::string>& seen) {
+    if (!process.measured) return;
+    const std::string path = platform::utf16ToUtf8(process.path);
+    logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
+    ioSum += process.ioDelta;
+    if (!catalogue) return;
+
+    const host::RefHandle<lxsuite::IApplication> record(catalogue->findByPath(path.c_str()));
+    if (!record) return;
+    const char* id = record->appId();
+    if (!id) return;
+    const std::string appId(id);
+    logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " appid: ", appId));
+    if (!thresholds.find(appId)) return;
+    logInfo(__LINE__, host::formatLogText("perfmon, path2 ", path, " appid: ", appId));
+
+    AppInfo& app = appInfoFor(apps, appId, sampleTime, process, record.get());
+    app.cpu += process.cpuDelta;
+    app.memory += process.workingSet;
+    app.io += process.ioDelta;
+    seen.push_back(appId);
+}
+
+}  // namespace lxappaware

@@ -1,0 +1,191 @@
+#include "monitor/perf_monitor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+#include "host/centres.h"
+#include "host/log.h"
+#include "monitor/attribute_process.h"
+#include "monitor/record_exception.h"
+#include "monitor/statistics_line.h"
+#include "platform/time.h"
+#include "util/clock.h"
+
+namespace lxappaware {
+
+namespace {
+
+constexpr const char* kSource = "monitor/perfmon";
+constexpr const char* kFunction = "PerfMonitor::takeSamples";
+constexpr int32_t kExceptionsStoredNotification = 6;
+
+std::atomic<uint64_t> g_tickCount{0};
+
+void logError(int line, const std::string& text) {
+    host::writeLog(host::LogLevel::Error, kSource, line, kFunction, text);
+}
+
+// Runs one storing step; a database error is logged and the cycle goes on.
+template <class Step>
+bool guarded(const char* name, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        logError(__LINE__, host::formatLogText("perfmon, store failed[", name, "], error[", e.what(), "]"));
+    } catch (...) {
+        logError(__LINE__, host::formatLogText("perfmon, store failed[", name, "], error[unknown]"));
+    }
+    return false;
+}
+
+void sleepFor(int64_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+struct PerfMonitor::Window {
+    int64_t sampleTime = 0;
+    SystemSample sample;
+    SystemTotals totals;
+    ProcInfoList measured;
+    AppInfoList apps;
+    std::vector<std::string> seen;
+    ExceptionList exceptions;
+};
+
+PerfMonitor::PerfMonitor(const std::string& userName)
+    : PerfMonitor(userName, Thresholds::instance(), AppAwareDB::create(userName), sleepFor) {}
+
+PerfMonitor::PerfMonitor(const std::string& userName, const Thresholds& thresholds,
+                         std::unique_ptr<AppAwareDB> database, Sleeper sleeper)
+    : userName_(userName),
+      thresholds_(thresholds),
+      database_(std::move(database)),
+      sleeper_(std::move(sleeper)),
+      eventSession_(host::openEventSession(userName)) {}
+
+PerfMonitor::~PerfMonitor() = default;
+
+void PerfMonitor::onTimerEvent() { takeSamples(); }
+
+void PerfMonitor::onTimerEventForce() {}
+
+uint64_t PerfMonitor::tickCount() { return g_tickCount.load(); }
+
+void PerfMonitor::takeSamples() {
+    try {
+        runCycle();
+    } catch (const std::exception& e) {
+        logError(__LINE__, host::formatLogText("perfmon, cycle failed[", e.what(), "]"));
+    } catch (...) {
+        logError(__LINE__, host::formatLogText("perfmon, cycle failed[unknown]"));
+    }
+}
+
+void PerfMonitor::runCycle() {
+    host::writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
+                   host::formatLogText("perfmon, samples start."));
+    Window window;
+    measure(window);
+    attribute(window);
+    endUnseenRuns(window.seen);
+    if (g_tickCount.fetch_add(1) % 2 == 0) writeStatistics(window);
+    detectExceptions(window);
+    store(window);
+}
+
+void PerfMonitor::measure(Window& window) {
+    processSampler_.prime();
+    systemSampler_.prime();
+    if (sleeper_) sleeper_(thresholds_.time * 1000);
+    window.sampleTime = nowMillis();
+    window.sample.sampleTime = window.sampleTime;
+    systemSampler_.collect(window.sample, window.totals);
+    processSampler_.collect(window.measured);
+}
+
+void PerfMonitor::attribute(Window& window) {
+    lxsuite::ILocalAppCenter* catalogue = host::localAppCenter();
+    uint64_t ioSum = 0;
+    for (const auto& process : window.measured) {
+        attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps, ioSum,
+                         window.seen);
+    }
+    window.sample.ioTotal = ioSum;
+}
+
+void PerfMonitor::endUnseenRuns(const std::vector<std::string>& seen) {
+    std::erase_if(runStarts_, [&](const auto& run) {
+        return std::find(seen.begin(), seen.end(), run.first) == seen.end();
+    });
+}
+
+void PerfMonitor::writeStatistics(const Window& window) {
+    for (const auto& app : window.apps) {
+        const std::string line = statisticsLine(*app, window.totals, nowMillis());
+        host::writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
+                       host::formatLogText("[SoftwareAppWareLogStatistics]", line));
+    }
+}
+
+void PerfMonitor::detectExceptions(Window& window) {
+    for (const auto& app : window.apps) {
+        auto found = detectAppExceptions(*app, thresholds_.find(app->appId), window.totals);
+        window.exceptions.insert(window.exceptions.end(), found.begin(), found.end());
+    }
+    auto system = detectSystemExceptions(window.sample, thresholds_.systemPerf, window.totals);
+    window.exceptions.insert(window.exceptions.end(), system.begin(), system.end());
+}
+
+void PerfMonitor::store(const Window& window) {
+    std::vector<AppDiagnosticModel> diagnostics;
+    std::vector<ProcRunModel> runs;
+    for (const auto& app : window.apps) {
+        const int64_t dayStart = platform::dayStartMillis(window.sampleTime);
+        guarded("addUsageTime", [&] { database_->addUsageTime(app->appId, dayStart); });
+
+        AppDiagnosticModel diagnostic;
+        diagnostic.appid = app->appId;
+        diagnostic.cpu = static_cast<int>(static_cast<uint32_t>(percentOf(app->cpu, window.totals.cpuTotal)));
+        diagnostic.io = static_cast<int>(static_cast<uint32_t>(app->io >> 20));
+        diagnostic.memory =
+            static_cast<int>(static_cast<uint32_t>(percentOf(app->memory, window.totals.physTotal)));
+        diagnostic.timestamp = window.sampleTime;
+        diagnostic.exception_type = 0;
+        diagnostics.push_back(std::move(diagnostic));
+
+        const auto start = runStarts_.try_emplace(app->appId, nowMillis()).first->second;
+        ProcRunModel run;
+        run.appid = app->appId;
+        run.create_time = start;
+        run.end_time = nowMillis();
+        runs.push_back(std::move(run));
+    }
+    guarded("insertAppRecords", [&] { database_->insertAppRecords(diagnostics); });
+    guarded("saveProcRuns", [&] { database_->saveProcRuns(runs); });
+
+    SystemScoreModel score;
+    score.timestamp = window.sampleTime;
+    score.score = window.sample.score;
+    score.warn = window.exceptions.empty() ? 0 : 1;
+    guarded("insertSystemScore", [&] { database_->insertSystemScore(score); });
+
+    storeExceptions(window);
+}
+
+void PerfMonitor::storeExceptions(const Window& window) {
+    std::vector<ExceptionRecordModel> rows;
+    rows.reserve(window.exceptions.size());
+    for (const auto& e : window.exceptions) rows.push_back(recordException(*e, eventSession_.get()));
+    if (rows.empty()) return;
+    if (!guarded("insertExceptionRecords", [&] { database_->insertExceptionRecords(rows); })) return;
+    if (NC::INotificationCenter* centre = host::notificationCenter()) {
+        const int64_t sampleTime = window.sampleTime;
+        centre->post(kExceptionsStoredNotification, &sampleTime, sizeof sampleTime);
+    }
+}
+
+}  // namespace lxappaware

@@ -1,0 +1,70 @@
+// The sampling cycle of one bound user: measure processes and machine over
+// a window, attribute, detect exceptions, score, store. Driven by a
+// ThreadTimer; all work runs on the timer's thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include <lxsuite/eventlog.h>
+#include "host/ref_handle.h"
+#include "monitor/app_info.h"
+#include "monitor/exception_detection.h"
+#include "monitor/process_sampler.h"
+#include "monitor/system_sampler.h"
+#include "storage/app_aware_db.h"
+#include "threshold/thresholds.h"
+#include "util/timer_object.h"
+
+namespace lxappaware {
+
+class PerfMonitor : public TimerObject {
+public:
+    // Waits out the measuring window.
+    using Sleeper = std::function<void(int64_t milliseconds)>;
+
+    // The process-wide configuration, the user's database, real sleeping.
+    explicit PerfMonitor(const std::string& userName);
+    // `thresholds` must outlive the monitor; `database` must not be null.
+    PerfMonitor(const std::string& userName, const Thresholds& thresholds,
+                std::unique_ptr<AppAwareDB> database, Sleeper sleeper);
+    ~PerfMonitor();
+    PerfMonitor(const PerfMonitor&) = delete;
+    PerfMonitor& operator=(const PerfMonitor&) = delete;
+
+    void onTimerEvent() override;       // one cycle
+    void onTimerEventForce() override;  // nothing
+
+    // One cycle. Never throws: a failing step is logged and the rest runs.
+    void takeSamples();
+
+    // Cycles of all monitors of the process so far.
+    static uint64_t tickCount();
+
+private:
+    struct Window;
+
+    void runCycle();
+    void measure(Window& window);
+    void attribute(Window& window);
+    void endUnseenRuns(const std::vector<std::string>& seen);
+    void writeStatistics(const Window& window);
+    void detectExceptions(Window& window);
+    void store(const Window& window);
+    void storeExceptions(const Window& window);
+
+    std::string userName_;
+    const Thresholds& thresholds_;
+    std::unique_ptr<AppAwareDB> database_;
+    Sleeper sleeper_;
+    ProcessSampler processSampler_;
+    SystemSampler systemSampler_;
+    std::map<std::string, int64_t> runStarts_;
+    // Declared last, so released first.
+    host::RefHandle<lxsuite::IInsertSession> eventSession_;
+};
+
+}  // namespace lxappaware

@@ -1,0 +1,40 @@
+#include "monitor/proc_info.h"
+
+#include "host/log.h"
+#include "platform/process.h"
+
+namespace lxappaware {
+
+bool ProcInfo::update(uint32_t entryPid, uint64_t marker) {
+    const bool second = (pid == entryPid);
+    if (pid == 0) pid = entryPid;
+
+    platform::ProcessCounters now;
+    if (const int error = platform::readProcessCounters(pid, now); error != 0) {
+        host::writeLog(host::LogLevel::Error, "monitor/procinfo", __LINE__, "ProcInfo::update",
+                       host::formatLogText("OpenProcess PID[", pid, "], error[",
+                                           static_cast<unsigned>(error), "]"));
+        return false;
+    }
+    workingSet = now.workingSet;
+
+    if (!second) {
+        path = platform::processImagePath(pid);
+        creationTime = now.creationTime;
+        cpuTime = now.cpuTime;
+        ioTotal = now.ioTotal;
+        confirmed = marker;
+        return true;
+    }
+    if (now.creationTime != creationTime) return false;
+    if (now.cpuTime < cpuTime) return false;
+    measured = true;
+    cpuDelta = now.cpuTime - cpuTime;
+    ioDelta = now.ioTotal - ioTotal;
+    cpuTime = now.cpuTime;
+    ioTotal = now.ioTotal;
+    confirmed = marker;
+    return true;
+}
+
+}  // namespace lxappaware

@@ -1,0 +1,61 @@
+#include "platform/module.h"
+
+#include <dlfcn.h>
+#include <climits>
+#include <cstdlib>
+
+namespace lxappaware::platform {
+
+namespace {
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    auto tail = text.substr(text.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        char a = tail[i], b = suffix[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string moduleFileName(std::string_view suiteName) {
+    if (suiteName.empty()) return {};
+    std::string_view stem = suiteName;
+    if (endsWithNoCase(stem, ".dll")) stem.remove_suffix(4);
+    std::string file = "lib";
+    file.append(stem);
+    file.append(".so");
+    return file;
+}
+
+ModuleHandle findLoadedModule(std::string_view suiteName) {
+    const std::string file = moduleFileName(suiteName);
+    if (file.empty()) return nullptr;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    // The lookup took a reference of its own; the first loader keeps the
+    // module loaded, so the handle stays valid after giving it back.
+    if (handle) dlclose(handle);
+    return handle;
+}
+
+void* findExport(ModuleHandle module, const char* symbol) {
+    if (!module || !symbol) return nullptr;
+    return dlsym(module, symbol);
+}
+
+std::string moduleFolderOf(const void* address) {
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return {};
+    std::string file = info.dli_fname;
+    char resolved[PATH_MAX];
+    if (realpath(file.c_str(), resolved)) file = resolved;
+    const auto slash = file.rfind('/');
+    if (slash == std::string::npos) return {};
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+}  // namespace lxappaware::platform

@@ -1,0 +1,121 @@
+#include "platform/process.h"
+
+#include <dirent.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+#include "platform/linux/proc_file.h"
+#include "platform/text.h"
+
+namespace lxappaware::platform {
+
+namespace {
+
+constexpr size_t kMaxImagePath = 259;
+
+class DirHandle {
+public:
+    explicit DirHandle(DIR* dir) : dir_(dir) {}
+    ~DirHandle() { if (dir_) closedir(dir_); }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+    DIR* get() const { return dir_; }
+private:
+    DIR* dir_;
+};
+
+uint64_t pageSize() {
+    static const uint64_t size = [] {
+        const long value = sysconf(_SC_PAGESIZE);
+        return value > 0 ? static_cast<uint64_t>(value) : 4096;
+    }();
+    return size;
+}
+
+// A procfs process folder name: decimal digits only.
+bool parsePid(const char* name, uint32_t& pid) {
+    if (*name == '\0') return false;
+    uint64_t value = 0;
+    for (const char* c = name; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*c - '0');
+        if (value > UINT32_MAX) return false;
+    }
+    pid = static_cast<uint32_t>(value);
+    return true;
+}
+
+void skipFields(std::string_view& text, int count) {
+    for (int i = 0; i < count; ++i) {
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        const size_t end = text.find(' ');
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    }
+}
+
+// Fields after the command name, which may itself hold blanks and ')'.
+bool parseStat(std::string_view text, ProcessCounters& counters) {
+    const size_t close = text.rfind(')');
+    if (close == std::string_view::npos) return false;
+    std::string_view rest = text.substr(close + 1);
+    skipFields(rest, 11);  // state .. cmajflt (fields 3..13)
+    const uint64_t utime = procfs::parseUnsigned(rest);
+    const uint64_t stime = procfs::parseUnsigned(rest);
+    skipFields(rest, 6);   // cutime .. itrealvalue (16..21)
+    const uint64_t start = procfs::parseUnsigned(rest);
+    skipFields(rest, 1);   // vsize
+    const uint64_t rssPages = procfs::parseUnsigned(rest);
+    counters.creationTime = start;
+    counters.cpuTime = procfs::ticksTo100ns(utime + stime);
+    counters.workingSet = rssPages * pageSize();
+    return true;
+}
+
+uint64_t readIoTotal(uint32_t pid) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%u/io", pid);
+    char buffer[512];
+    if (procfs::readSmallFile(path, buffer, sizeof buffer) <= 0) return 0;
+    const std::string_view text(buffer);
+    return procfs::fieldValue(text, "rchar") + procfs::fieldValue(text, "wchar");
+}
+
+}  // namespace
+
+bool listProcessIds(std::vector<uint32_t>& pids) {
+    pids.clear();
+    DirHandle proc(opendir("/proc"));
+    if (!proc.get()) return false;
+    while (dirent* entry = readdir(proc.get())) {
+        uint32_t pid = 0;
+        if (parsePid(entry->d_name, pid)) pids.push_back(pid);
+    }
+    return true;
+}
+
+int readProcessCounters(uint32_t pid, ProcessCounters& counters) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
+    char buffer[1024];
+    const long got = procfs::readSmallFile(path, buffer, sizeof buffer);
+    if (got < 0) return static_cast<int>(-got);
+    ProcessCounters read;
+    if (!parseStat(std::string_view(buffer, static_cast<size_t>(got)), read)) return EINVAL;
+    read.ioTotal = readIoTotal(pid);
+    counters = read;
+    return 0;
+}
+
+std::u16string processImagePath(uint32_t pid) {
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
+    char target[4096];
+    const ssize_t length = readlink(path, target, sizeof target);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
+    std::u16string image = utf8ToUtf16(std::string_view(target, static_cast<size_t>(length)));
+    if (image.size() > kMaxImagePath) return {};
+    return image;
+}
+
+}  // namespace lxappaware::platform

@@ -1,0 +1,32 @@
+// Machine-wide readings for the system sampler and the host description.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace lxappaware::platform {
+
+// Summed over all processors, 100 ns units. Kernel time includes idle time,
+// so kernel + user is the whole capacity of an interval.
+struct SystemTimes {
+    uint64_t idle = 0;
+    uint64_t kernel = 0;
+    uint64_t user = 0;
+};
+
+// 0 on success, else the system error code; `times` is untouched then.
+int readSystemTimes(SystemTimes& times);
+
+struct MemoryStatus {
+    uint64_t totalPhysical = 0;      // bytes
+    uint64_t availablePhysical = 0;  // bytes
+};
+
+bool readMemoryStatus(MemoryStatus& status);
+
+// The processor's marketing name; empty when unknown.
+std::u16string processorName();
+uint32_t processorCount();
+// The operating system's short name for the host description.
+std::u16string operatingSystemName();
+
+}  // namespace lxappaware::platform

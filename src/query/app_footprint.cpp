@@ -1,0 +1,51 @@
+#include "query/app_footprint.h"
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "util/dir_info.h"
+
+namespace lxappaware {
+
+namespace {
+
+constexpr std::string_view kAppDataPlaceholder = "%appdata%";
+// 100 ns ticks from 1601-01-01 to 1970-01-01.
+constexpr int64_t kFileTimeEpochOffset = 116444736000000000LL;
+
+// An empty path would name the current folder; it measures nothing.
+uint64_t folderSize(const std::string& utf8Path) {
+    if (utf8Path.empty()) return 0;
+    return getDirectorySize(platform::utf8ToUtf16(utf8Path));
+}
+
+std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
+
+}  // namespace
+
+std::string expandAppDataFolder(const std::string& folder) {
+    const auto at = folder.find(kAppDataPlaceholder);
+    if (at == std::string::npos) return folder;
+    const std::string appData = platform::userAppDataFolder();
+    if (appData.empty()) return {};
+    std::string expanded = folder;
+    expanded.replace(at, kAppDataPlaceholder.size(), appData);
+    return expanded;
+}
+
+int64_t diskUsageOf(lxsuite::IApplication& app) {
+    uint64_t total = folderSize(textOf(app.installLocation()));
+    const int32_t folders = app.dataFolderCount();
+    for (int32_t i = 0; i < folders; ++i)
+        total += folderSize(expandAppDataFolder(textOf(app.dataFolder(i))));
+    return static_cast<int64_t>(total);
+}
+
+int64_t installFolderTimeOf(lxsuite::IApplication& app) {
+    const std::string location = textOf(app.installLocation());
+    if (location.empty()) return 0;
+    uint64_t creation = 0;
+    if (!SimpleGetDirUpdateTimes(platform::utf8ToUtf16(location), &creation)) return 0;
+    return (static_cast<int64_t>(creation) - kFileTimeEpochOffset) / 10000;
+}
+
+}  // namespace lxappaware

@@ -1,0 +1,21 @@
+// What a catalogued application occupies on disk, for getAppUsageTime.
+// Folder walks can be long; call them with no lock held.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <lxsuite/catalog.h>
+
+namespace lxappaware {
+
+// The first "%appdata%" (exact case) replaced by the user's roaming
+// application-data folder; "" when the text needs that folder and it is unknown.
+std::string expandAppDataFolder(const std::string& folder);
+
+// Bytes below the install folder plus each data folder. Empty or missing
+// folders add nothing.
+int64_t diskUsageOf(lxsuite::IApplication& app);
+
+// Creation time of the install folder in ms since 1970; 0 when unknown.
+int64_t installFolderTimeOf(lxsuite::IApplication& app);
+
+}  // namespace lxappaware

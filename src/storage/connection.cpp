@@ -1,0 +1,92 @@
+#include "storage/connection.h"
+
+#include <sqlite3.h>
+#include <utility>
+#include "platform/storage_files.h"
+#include "storage/sqlite_error.h"
+
+namespace lxappaware::sqlite_helper {
+
+namespace {
+
+void wipe(std::string& secret) {
+    volatile char* bytes = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+    secret.clear();
+}
+
+// SQLite's private temporary and in-memory databases have no file to guard.
+bool namesAFile(const std::string& path) {
+    return !path.empty() && path != ":memory:";
+}
+
+}  // namespace
+
+Connection::Connection(std::string utf8Path) : path_(std::move(utf8Path)) {}
+
+Connection::~Connection() {
+    closeNow();
+    wipe(key_);
+}
+
+void Connection::setKey(std::string key) {
+    wipe(key_);
+    key_ = std::move(key);
+}
+
+void Connection::setKdfIter(int count) { kdfIter_ = count; }
+
+void Connection::setJournalMode(std::string mode) {
+    journalMode_ = std::move(mode);
+    if (db_) applyJournalMode();
+}
+
+void Connection::retain() {
+    if (uses_ == 0) openNow();
+    ++uses_;
+}
+
+void Connection::release() noexcept {
+    if (uses_ == 0) return;
+    if (--uses_ == 0) closeNow();
+}
+
+void Connection::exec(const std::string& sql) {
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqliteError(rc, db_);
+}
+
+void Connection::openNow() {
+    if (namesAFile(path_)) platform::makeOwnerOnlyFile(path_);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        throw std::system_error(rc, sqliteCategory(), message);
+    }
+    db_ = db;
+    // The results of the key and the iteration count surface on first use.
+    if (!key_.empty()) sqlite3_key(db_, key_.data(), static_cast<int>(key_.size()));
+    if (kdfIter_ > 0) {
+        const std::string pragma = "PRAGMA kdf_iter = " + std::to_string(kdfIter_);
+        sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (!journalMode_.empty()) {
+        try {
+            applyJournalMode();
+        } catch (...) {
+            closeNow();
+            throw;
+        }
+    }
+}
+
+void Connection::closeNow() noexcept {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Connection::applyJournalMode() { exec("PRAGMA journal_mode = " + journalMode_); }
+
+}  // namespace lxappaware::sqlite_helper

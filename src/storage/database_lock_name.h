@@ -1,0 +1,11 @@
+// The lock name of a database file: "Global\VOK-LOCK-" and the fingerprint
+// of the path with its ASCII letters lower-cased (other characters kept, so
+// paths that differ only in non-ASCII case get different names).
+#pragma once
+#include <string>
+
+namespace lxappaware {
+
+std::u16string makeDatabaseLockName(const std::u16string& path);
+
+}  // namespace lxappaware

@@ -1,0 +1,20 @@
+// Brings a database in line with a schema, without preserving rows:
+// - a missing table is created; a table whose stored columns differ in name,
+//   declared type, NOT NULL or primary key is dropped and created empty;
+//   a matching table keeps its rows;
+// - a missing index is created; an existing index of that name is kept as it
+//   is, whatever it covers.
+#pragma once
+#include "storage/connection.h"
+#include "storage/schema.h"
+
+namespace lxappaware::sqlite_helper {
+
+// The connection must be open. Throws std::system_error.
+void synchroniseSchema(Connection& connection, const Schema& schema);
+
+// The statements, exposed for tests that craft files.
+std::string createTableSql(const TableDef& table);
+std::string createIndexSql(const IndexDef& index);
+
+}  // namespace lxappaware::sqlite_helper

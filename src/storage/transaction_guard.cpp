@@ -1,0 +1,22 @@
+#include "storage/transaction_guard.h"
+
+#include <sqlite3.h>
+
+namespace lxappaware::sqlite_helper {
+
+TransactionGuard::TransactionGuard(Connection& connection) : connection_(connection) {
+    connection_.exec("BEGIN TRANSACTION");
+}
+
+TransactionGuard::~TransactionGuard() {
+    // A failed COMMIT may have ended the transaction already; then this is a
+    // harmless error that nobody needs to see.
+    if (open_) sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void TransactionGuard::commit() {
+    connection_.exec("COMMIT");
+    open_ = false;
+}
+
+}  // namespace lxappaware::sqlite_helper

@@ -1,0 +1,17 @@
+// Whole-file reads and atomic replacement for the suite's small files.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace lxsuite {
+
+// nullopt (reason in `error`) when the file cannot be read or exceeds
+// `maxBytes`.
+std::optional<std::string> readFileBytes(const std::string& path, size_t maxBytes, std::string& error);
+
+// Writes a temporary file beside `path` (mode 0600), syncs it and renames it
+// over `path`, so readers see the old or the new file, never a mix.
+bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error);
+
+}  // namespace lxsuite

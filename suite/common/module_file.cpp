@@ -1,0 +1,152 @@
+#include "module_file.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace lxsuite {
+
+namespace {
+
+bool endsWithDll(std::string_view name) {
+    if (name.size() < 4) {
+        return false;
+    }
+    std::string_view tail = name.substr(name.size() - 4);
+    return tail[0] == '.' && (tail[1] | 0x20) == 'd' && (tail[2] | 0x20) == 'l' && (tail[3] | 0x20) == 'l';
+}
+
+bool trustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
+
+bool writableByOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string moduleFileName(std::string_view suiteName) {
+    if (suiteName.empty() || suiteName.find_first_of("/\\") != std::string_view::npos ||
+        suiteName.find("..") != std::string_view::npos) {
+        return {};
+    }
+    std::string_view stem = endsWithDll(suiteName) ? suiteName.substr(0, suiteName.size() - 4) : suiteName;
+    if (stem.empty()) {
+        return {};
+    }
+    return "lib" + std::string(stem) + ".so";
+}
+
+std::string moduleFolderOf(const void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) {
+        return {};
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(info.dli_fname, resolved)) {
+        return {};
+    }
+    std::string path(resolved);
+    size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string resolveModuleDirectory(const std::string& moduleFolder, std::string_view directory) {
+    std::string dir(directory);
+    for (char& c : dir) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    while (dir.size() > 1 && dir.back() == '/') {
+        dir.pop_back();
+    }
+    if (dir.empty()) {
+        return moduleFolder;
+    }
+    if (dir.front() == '/') {
+        return dir;
+    }
+    if (moduleFolder.empty()) {
+        return {};
+    }
+    return moduleFolder + "/" + dir;
+}
+
+ModuleCheck verifyModuleFile(const std::string& path) {
+    // The descriptor pins the file we judge; O_NOFOLLOW refuses a link.
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return errno == ENOENT ? ModuleCheck::NotFound : errno == ELOOP ? ModuleCheck::Unsafe : ModuleCheck::Failed;
+    }
+    struct stat file {};
+    if (fstat(fd.get(), &file) != 0) {
+        return ModuleCheck::Failed;
+    }
+    if (!S_ISREG(file.st_mode) || writableByOthers(file.st_mode) || !trustedOwner(file.st_uid)) {
+        return ModuleCheck::Unsafe;
+    }
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat dir {};
+    if (stat(folder.c_str(), &dir) != 0) {
+        return ModuleCheck::Failed;
+    }
+    // Whoever may write the folder may swap the file after this check.
+    if (!S_ISDIR(dir.st_mode) || writableByOthers(dir.st_mode) || !trustedOwner(dir.st_uid)) {
+        return ModuleCheck::Unsafe;
+    }
+    return ModuleCheck::Ok;
+}
+
+ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteName) {
+    ModuleLoad result;
+    std::string file = moduleFileName(suiteName);
+    if (file.empty() || folder.empty()) {
+        result.error = "invalid module name or folder";
+        return result;
+    }
+    std::string path = folder + "/" + file;
+    result.check = verifyModuleFile(path);
+    switch (result.check) {
+        case ModuleCheck::Ok:
+            break;
+        case ModuleCheck::NotFound:
+            result.error = "module not found: " + path;
+            return result;
+        case ModuleCheck::Unsafe:
+            result.error = "module failed verification: " + path;
+            return result;
+        case ModuleCheck::Failed:
+            result.error = "cannot examine module " + path + ": " + std::strerror(errno);
+            return result;
+    }
+    result.handle = dlopen(path.c_str(), RTLD_NOW);
+    if (!result.handle) {
+        const char* reason = dlerror();
+        result.check = ModuleCheck::Failed;
+        result.error = std::string("cannot load module: ") + (reason ? reason : path);
+    }
+    return result;
+}
+
+}  // namespace lxsuite

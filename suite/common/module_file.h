@@ -1,0 +1,36 @@
+// Finding, checking and loading the suite's module files. A module is loaded
+// only when nobody but root or this process's user could have changed it.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lxsuite {
+
+// "lxbase.dll" -> "liblxbase.so", "module.base" -> "libmodule.base.so";
+// "" when the name is empty or could leave the folder ('/', '\', "..").
+std::string moduleFileName(std::string_view suiteName);
+
+// Real folder of the module file that contains `address` ("" if unknown).
+std::string moduleFolderOf(const void* address);
+
+// The folder a load request means: "" is `moduleFolder`, an absolute path is
+// itself, anything else ("..\", "../") is relative to `moduleFolder`.
+std::string resolveModuleDirectory(const std::string& moduleFolder, std::string_view directory);
+
+enum class ModuleCheck { Ok, NotFound, Unsafe, Failed };
+
+// Ok when `path` is a regular file, not a symbolic link, and neither it nor
+// its folder is writable by group or others or owned by another user than
+// root or the effective user.
+ModuleCheck verifyModuleFile(const std::string& path);
+
+struct ModuleLoad {
+    void* handle = nullptr;         // null unless check == Ok and dlopen worked
+    ModuleCheck check = ModuleCheck::Failed;
+    std::string error;              // one line, empty on success
+};
+
+// Verifies and loads (RTLD_NOW) `suiteName` from `folder`.
+ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteName);
+
+}  // namespace lxsuite

@@ -1,0 +1,101 @@
+#include "account_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/suite_home.h"
+
+namespace lxsuite::account {
+
+std::string accountFilePath() { return configDir() + "/account.json"; }
+
+AccountState readAccountState() {
+    AccountState state;
+    std::ifstream in(accountFilePath(), std::ios::binary);
+    if (!in) return state;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (!doc.is_object()) return state;
+    // A member of the wrong type makes the whole file untrustworthy.
+    for (const char* key : {"user", "deviceId", "boundUser"})
+        if (doc.contains(key) && !doc[key].is_string()) return state;
+    if (doc.contains("bound") && !doc["bound"].is_boolean()) return state;
+    state.valid = true;
+    state.user = doc.value("user", std::string());
+    state.deviceId = doc.value("deviceId", std::string());
+    state.boundUser = doc.value("boundUser", std::string());
+    state.bound = doc.value("bound", false) && !state.boundUser.empty();
+    return state;
+}
+
+bool writeAccountState(const AccountState& state) {
+    const nlohmann::json doc = {
+        {"user", state.user},
+        {"deviceId", state.deviceId},
+        {"bound", state.bound},
+        {"boundUser", state.boundUser},
+    };
+    const std::string text = doc.dump(2) + "\n";
+    const std::string path = accountFilePath();
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool isValidUserName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '.' || name.front() == '-') return false;
+    for (char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '.' || c == '_' || c == '@' || c == '-';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+std::string osUserName() {
+    long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(bufferSize > 0 ? static_cast<size_t>(bufferSize) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
+        result->pw_name)
+        return result->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+std::string newDeviceId() {
+    unsigned char bytes[16] = {};
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    if (!random) return {};
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        text.push_back(digits[bytes[i] >> 4]);
+        text.push_back(digits[bytes[i] & 0x0f]);
+    }
+    return text;
+}
+
+}  // namespace lxsuite::account

@@ -1,0 +1,136 @@
+#include "log_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "directories.h"
+#include "suite_home.h"
+
+namespace lxsuite::base {
+
+namespace {
+
+class LogDescriptor {
+public:
+    explicit LogDescriptor(const std::string& path) : path_(path) { reopen(); }
+    ~LogDescriptor() { closeFd(); }
+    LogDescriptor(const LogDescriptor&) = delete;
+    LogDescriptor& operator=(const LogDescriptor&) = delete;
+    int get() const { return fd_; }
+    void reopen() {
+        closeFd();
+        fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    }
+
+private:
+    void closeFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    std::string path_;
+    int fd_ = -1;
+};
+
+std::string localTimestamp() {
+    auto now = std::chrono::system_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return buffer;
+}
+
+// Moves a full log aside; true when the open file is no longer the log. The
+// lock and the inode check make sure that of several processes seeing the
+// same full file, only one renames it.
+bool rotateIfFull(int fd, const std::string& path) {
+    struct stat current {};
+    if (fstat(fd, &current) != 0 || current.st_size < kLogRotateBytes || flock(fd, LOCK_EX) != 0) {
+        return false;
+    }
+    struct stat named {};
+    if (stat(path.c_str(), &named) == 0 && named.st_ino == current.st_ino && named.st_dev == current.st_dev) {
+        std::string older = path + ".1";
+        rename(path.c_str(), older.c_str());
+    }
+    flock(fd, LOCK_UN);
+    return true;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string logFilePath() { return logsDir() + "/lxsuite.log"; }
+
+std::string levelName(int32_t level) {
+    switch (level) {
+        case 2:
+            return "INFO";
+        case 4:
+            return "ERROR";
+        default:
+            return "LEVEL" + std::to_string(level);
+    }
+}
+
+std::string formatLogLine(int32_t level, std::string_view source, int32_t line, std::string_view function,
+                          std::string_view text) {
+    std::string out = localTimestamp();
+    out.reserve(out.size() + source.size() + function.size() + text.size() + 32);
+    out += ' ';
+    out += levelName(level);
+    out += ' ';
+    out += source;
+    out += ':';
+    out += std::to_string(line);
+    out += ' ';
+    out += function;
+    out += ' ';
+    out += text;
+    if (text.empty() || text.back() != '\n') {
+        out += '\n';
+    }
+    return out;
+}
+
+bool appendLogLine(const std::string& line) {
+    std::string folder = logsDir();
+    if (!createDirectories(folder)) {
+        return false;
+    }
+    std::string path = logFilePath();
+    LogDescriptor log(path);
+    if (log.get() >= 0 && rotateIfFull(log.get(), path)) {
+        log.reopen();
+    }
+    return log.get() >= 0 && writeAll(log.get(), line);
+}
+
+}  // namespace lxsuite::base

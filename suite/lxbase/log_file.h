@@ -1,0 +1,29 @@
+// The suite log, <home>/Logs/lxsuite.log. One write() per line on an
+// O_APPEND descriptor keeps lines of concurrent threads and processes whole.
+// Line layout:
+//   2024-05-01T13:45:07.123 INFO storage/storage:42 AppAwareDB::create <text>
+// The text is written byte for byte; a line feed is added when it lacks one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lxsuite::base {
+
+// At this size the log moves to lxsuite.log.1 (replacing an older one).
+constexpr int64_t kLogRotateBytes = 8 * 1024 * 1024;
+
+std::string logFilePath();
+
+// "INFO" for 2, "ERROR" for 4, "LEVEL<n>" otherwise.
+std::string levelName(int32_t level);
+
+std::string formatLogLine(int32_t level, std::string_view source, int32_t line, std::string_view function,
+                          std::string_view text);
+
+// Appends one line, rotating first when the file has reached the limit.
+// false when the line could not be written.
+bool appendLogLine(const std::string& line);
+
+}  // namespace lxsuite::base

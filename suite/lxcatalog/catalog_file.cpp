@@ -1,0 +1,151 @@
+#include "catalog_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "common/directories.h"
+#include "common/suite_home.h"
+
+namespace lxsuite::catalog {
+namespace {
+
+using nlohmann::json;
+
+// A catalogue this large is not one we wrote; refuse rather than eat memory.
+constexpr off_t kMaxCatalogBytes = 64 * 1024 * 1024;
+
+std::string stringMember(const json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::vector<std::string> stringList(const json& object, const char* key) {
+    std::vector<std::string> out;
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_array()) return out;
+    for (const auto& item : *it)
+        if (item.is_string()) out.push_back(item.get<std::string>());
+    return out;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int closeNow() { int rc = ::close(fd_); fd_ = -1; return rc; }
+private:
+    int fd_;
+};
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<CatalogEntry> parseCatalog(std::string_view text) {
+    std::vector<CatalogEntry> entries;
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return entries;
+    auto apps = doc.find("applications");
+    if (apps == doc.end() || !apps->is_array()) return entries;
+    for (const auto& item : *apps) {
+        if (!item.is_object()) continue;
+        CatalogEntry e;
+        e.id = stringMember(item, "id");
+        if (e.id.empty()) continue;
+        e.displayName = stringMember(item, "displayName");
+        e.displayIcon = stringMember(item, "displayIcon");
+        e.publisher = stringMember(item, "publisher");
+        e.installLocation = stringMember(item, "installLocation");
+        e.version = stringMember(item, "version");
+        e.dataFolders = stringList(item, "dataFolders");
+        for (auto& path : stringList(item, "executables"))
+            if (!path.empty() && path.front() == '/') e.executables.push_back(std::move(path));
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::string catalogJson(const std::vector<CatalogEntry>& entries) {
+    json apps = json::array();
+    for (const auto& e : entries) {
+        apps.push_back(json{{"id", e.id},
+                            {"displayName", e.displayName},
+                            {"displayIcon", e.displayIcon},
+                            {"publisher", e.publisher},
+                            {"installLocation", e.installLocation},
+                            {"version", e.version},
+                            {"dataFolders", e.dataFolders},
+                            {"executables", e.executables}});
+    }
+    // Package metadata is not always valid UTF-8; a replaced byte beats no file.
+    return json{{"applications", apps}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool readCatalogText(const std::string& path, std::string& text) {
+    text.clear();
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > static_cast<size_t>(kMaxCatalogBytes)) return false;
+    }
+}
+
+std::vector<CatalogEntry> readCatalogFile(const std::string& path) {
+    std::string text;
+    return readCatalogText(path, text) ? parseCatalog(text) : std::vector<CatalogEntry>{};
+}
+
+bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& entries,
+                      std::string& error) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    if (!lxsuite::createDirectories(folder)) {
+        error = "cannot create folder " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string temp = path + ".tmp.XXXXXX";
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        error = "cannot create " + temp + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text = catalogJson(entries);
+    bool ok = ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
+    int savedErrno = errno;
+    ok = fd.closeNow() == 0 && ok;
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok) savedErrno = errno;
+    ::unlink(temp.c_str());
+    error = "cannot write " + path + ": " + std::strerror(savedErrno);
+    return false;
+}
+
+std::string catalogPath() { return lxsuite::configDir() + "/catalog.json"; }
+
+}  // namespace lxsuite::catalog

@@ -1,0 +1,103 @@
+#include <sys/stat.h>
+
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "lxaccount/account_file.h"
+#include "common/crypto.h"
+#include "common/directories.h"
+#include "common/suite_home.h"
+#include "default_config.h"
+#include "file_output.h"
+#include "tool_commands.h"
+
+namespace lxsuite::tool {
+
+namespace {
+
+const char* const kInitHelp =
+    "usage: lxsuite init\n"
+    "Sets up the suite home ($LXSUITE_HOME, else ~/.local/share/lxsuite): its folders,\n"
+    "a random seed, empty settings, the device bound to the current user, the\n"
+    "software catalogue and a default threshold configuration. Existing files are kept.\n";
+
+std::string accountJson(const std::string& user, const std::string& deviceId) {
+    const nlohmann::json account = {
+        {"user", user}, {"deviceId", deviceId}, {"bound", true}, {"boundUser", user}};
+    return account.dump(2) + "\n";
+}
+
+bool createFolders(std::string& error) {
+    const std::string home = suiteHome();
+    for (const std::string& folder : {home, configDir(), logsDir(), home + "/Documents", eventsDir()}) {
+        if (!createDirectories(folder)) {
+            error = "cannot create " + folder;
+            return false;
+        }
+    }
+    // The home holds the seed and the control socket: ours alone.
+    if (::chmod(home.c_str(), 0700) != 0) {
+        error = "cannot restrict " + home;
+        return false;
+    }
+    return true;
+}
+
+bool createFile(const std::string& path, const std::string& contents, std::string& error) {
+    bool created = false;
+    if (contents.empty()) {
+        error = "no randomness available for " + path;
+        return false;
+    }
+    return createFileIfMissing(path, contents, 0600, created, error);
+}
+
+bool writeDefaultConfig(std::string& error) {
+    const std::string path = configDir() + "/appaware.xml";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return true;
+
+    std::string scanError;
+    std::vector<std::string> appIds = scanCatalog(scanError);
+    if (!scanError.empty())
+        std::cerr << "lxsuite: init: catalog scan failed (" << scanError << "), no application limits\n";
+
+    const std::optional<std::string> seed = readSuiteSeed();
+    if (!seed) {
+        error = "cannot read the seed";
+        return false;
+    }
+    const std::optional<std::string> sealed = encryptWithSeed(defaultAppAwareXml(appIds), *seed);
+    if (!sealed) {
+        error = "cannot encrypt the default configuration";
+        return false;
+    }
+    return writeFileAtomically(path, *sealed, 0600, error);
+}
+
+}  // namespace
+
+int runInitCommand(const Args& args) {
+    if (wantsHelp(args)) {
+        std::cout << kInitHelp;
+        return 0;
+    }
+    if (!args.empty()) return fail("init: unexpected argument " + args[0] + " (see lxsuite init --help)", 2);
+
+    std::string error;
+    const std::string config = configDir();
+    const std::string user = account::osUserName();
+    if (!createFolders(error) || !createFile(config + "/seed", randomHex(32), error) ||
+        !createFile(config + "/settings.json", "{}", error))
+        return fail("init: " + error);
+    const std::string deviceId = randomUuid();
+    if (user.empty()) return fail("init: cannot tell the current user");
+    if (!createFile(config + "/account.json", deviceId.empty() ? "" : accountJson(user, deviceId), error))
+        return fail("init: " + error);
+    if (!writeDefaultConfig(error)) return fail("init: " + error);
+    std::cout << "suite home ready: " << suiteHome() << "\n";
+    return 0;
+}
+
+}  // namespace lxsuite::tool

@@ -1,0 +1,38 @@
+#include "plugin_loader.h"
+
+#include <dlfcn.h>
+
+#include <lxsuite/base.h>
+
+#include "suite_exports.h"
+
+namespace lxsuite::tray {
+
+PluginLoad loadAppAwarePlugin(const std::string& moduleDir) {
+    PluginLoad result;
+    auto loadLibrary =
+        reinterpret_cast<LoadLXLibraryFn>(loadedModuleExport(moduleDir, "liblxbase.so", "loadLXLibrary"));
+    if (!loadLibrary) {
+        result.error = "base library has no loadLXLibrary";
+        return result;
+    }
+    int32_t status = kLoadFailed;
+    void* module = loadLibrary(u"lxappaware.dll", u"", 1, &status);
+    if (!module || status != kLoadOk) {
+        result.unsafeFile = status == kLoadVerificationFailed;
+        result.error = status == kLoadVerificationFailed ? "plug-in file failed verification"
+                       : status == kLoadNotFound          ? "plug-in not found in " + moduleDir
+                                                          : "plug-in could not be loaded";
+        return result;
+    }
+    auto create = reinterpret_cast<hub::CreatePluginFn>(::dlsym(module, "CreateAppAwarePlugin"));
+    if (!create) {
+        result.error = "plug-in has no CreateAppAwarePlugin";
+        return result;
+    }
+    result.plugin = create();
+    if (!result.plugin) result.error = "CreateAppAwarePlugin failed";
+    return result;
+}
+
+}  // namespace lxsuite::tray

@@ -1,0 +1,105 @@
+#include "tray_host.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <iostream>
+#include <stdexcept>
+
+#include <lxsuite/notification.h>
+#include <lxsuite/usercenter.h>
+
+#include "command_handler.h"
+#include "common/module_set.h"
+#include "common/suite_home.h"
+#include "control_socket.h"
+#include "plugin_loader.h"
+#include "shutdown_signals.h"
+#include "suite_exports.h"
+
+namespace lxsuite::tray {
+
+namespace {
+
+using ShutdownUserCenterFn = bool (*)();
+
+bool isDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+template <class Fn>
+auto callExport(const std::string& moduleDir, const char* file, const char* symbol) -> decltype(Fn()()) {
+    auto fn = reinterpret_cast<Fn>(loadedModuleExport(moduleDir, file, symbol));
+    return fn ? fn() : nullptr;
+}
+
+// Observers (the plug-in) hear an unbind so their timers stop; the binding
+// stored in the account file stays for the next start.
+void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
+    auto shutdown = reinterpret_cast<ShutdownUserCenterFn>(
+        loadedModuleExport(moduleDir, "liblxaccount.so", "ShutdownUserCenter"));
+    if (shutdown)
+        shutdown();
+    else if (users)
+        users->unbindDevice();
+}
+
+}  // namespace
+
+int TrayHost::run() {
+    try {
+        ShutdownSignals signals;
+        const std::string moduleDir = programModuleDirectory();
+        std::string error;
+        if (!loadSuiteModules(moduleDir, error)) {
+            std::cerr << "lxtray: " << error << "\n";
+            return 1;
+        }
+        if (!isDirectory(configDir())) {
+            std::cerr << "lxtray: suite home " << suiteHome() << " is not set up (run: lxsuite init)\n";
+            return 1;
+        }
+        ControlSocket control(controlSocketPath());
+
+        uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "liblxaccount.so", "GetUserCenter");
+        NC::INotificationCenter* notifications =
+            callExport<NC::GetNotificationCenterFn>(moduleDir, "liblxconfig.so", "GetNotificationCenter");
+
+        PluginLoad plugin = loadAppAwarePlugin(moduleDir);
+        if (plugin.unsafeFile) {
+            std::cerr << "lxtray: " << plugin.error << "; refusing to run\n";
+            return 1;
+        }
+        if (plugin.plugin)
+            plugin.plugin->Init(nullptr);
+        else
+            std::cerr << "lxtray: running without the plug-in: " << plugin.error << "\n";
+
+        CommandHandler handler(users, notifications);
+        std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;
+        for (;;) {
+            pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {control.fd(), POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                throw std::runtime_error("poll failed");
+            }
+            if (fds[0].revents & POLLIN) {
+                if (const int signal = signals.take()) {
+                    std::cout << "lxtray: signal " << signal << ", shutting down" << std::endl;
+                    break;
+                }
+            }
+            if (fds[1].revents & POLLIN) control.serveOne([&](const std::string& line) { return handler.handle(line); });
+        }
+        stopObservers(moduleDir, users);
+        if (plugin.plugin) plugin.plugin->Uninit();
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "lxtray: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace lxsuite::tray

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "fake_catalogue.h"
+#include "monitor/attribute_process.h"
+
+namespace lxappaware {
+namespace {
+
+constexpr const char* kConfig = R"(<ApplicationAware>
+  <Threshold AppID="editor,system"><CPU>50</CPU></Threshold>
+  <SystemPerf><CPU>90</CPU></SystemPerf>
+</ApplicationAware>)";
+
+ProcInfo measured(uint32_t pid, const std::u16string& path, uint64_t cpu, uint64_t memory, uint64_t io) {
+    ProcInfo p;
+    p.pid = pid;
+    p.path = path;
+    p.cpuDelta = cpu;
+    p.workingSet = memory;
+    p.ioDelta = io;
+    p.measured = true;
+    return p;
+}
+
+class Attribution : public ::testing::Test {
+protected:
+    void attribute(const ProcInfo& p, lxsuite::ILocalAppCenter* catalogue) {
+        attributeProcess(p, catalogue, thresholds, 777, apps, ioSum, seen);
+    }
+
+    Thresholds thresholds = Thresholds::fromText(kConfig);
+    lxtest::FakeCatalogue catalogue;
+    AppInfoList apps;
+    uint64_t ioSum = 0;
+    std::vector<std::string> seen;
+};
+
+TEST_F(Attribution, TwoProcessesOfOneApplicationAddUp) {
+    auto& editor = catalogue.add("/opt/editor/bin/editor", "editor");
+    catalogue.add("/opt/editor/bin/helper", "editor");
+    attribute(measured(10, u"/opt/editor/bin/editor", 5, 100, 1000), &catalogue);
+    attribute(measured(11, u"/opt/editor/bin/helper", 7, 200, 2000), &catalogue);
+    attribute(measured(12, u"/opt/editor/bin/editor", 1, 1, 1), &catalogue);
+
+    ASSERT_EQ(apps.size(), 1u);
+    const AppInfo& app = apps[0];
+    EXPECT_EQ(app.appId, "editor");
+    EXPECT_EQ(app.sampleTime, 777);
+    EXPECT_EQ(app.cpu, 13u);
+    EXPECT_EQ(app.memory, 301u);
+    EXPECT_EQ(app.io, 3001u);
+    EXPECT_EQ(app.path, u"/opt/editor/bin/editor");
+    EXPECT_EQ(app.record.get(), &editor);
+    EXPECT_EQ(seen, (std::vector<std::string>{"editor", "editor", "editor"}));
+    EXPECT_EQ(ioSum, 3001u);
+    EXPECT_EQ(editor.refs, 1);  // only the AppInfo's reference is left
+    apps.clear();
+    EXPECT_EQ(editor.refs, 0);
+}
+
+TEST_F(Attribution, UnconfiguredUnknownAndUnmeasuredCountOnlyTheirIo) {
+    catalogue.add("/usr/bin/game", "game");  // catalogued, no limits
+    attribute(measured(20, u"/usr/bin/game", 5, 5, 100), &catalogue);
+    attribute(measured(21, u"/usr/bin/unknown", 5, 5, 10), &catalogue);
+    attribute(measured(22, u"/usr/bin/unknown", 5, 5, 1), nullptr);
+    ProcInfo unmeasured = measured(23, u"/opt/editor/bin/editor", 5, 5, 1000);
+    unmeasured.measured = false;
+    catalogue.add("/opt/editor/bin/editor", "editor");
+    attribute(unmeasured, &catalogue);
+
+    EXPECT_TRUE(apps.empty());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(ioSum, 111u);
+}
+
+TEST_F(Attribution, EmptyIdentifierIsLookedUpAsSystem) {
+    catalogue.add("/usr/bin/blank", "");
+    attribute(measured(30, u"/usr/bin/blank", 1, 1, 1), &catalogue);
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].appId, "");
+
+    const Thresholds withoutSystem = Thresholds::fromText(
+        "<ApplicationAware><Threshold AppID=\"editor\"/><SystemPerf/></ApplicationAware>");
+    AppInfoList none;
+    attributeProcess(measured(31, u"/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none,
+                     ioSum, seen);
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+}  // namespace lxappaware

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ctime>
+#include <chrono>
+#include <thread>
+#include "child_process.h"
+#include "monitor/host_description.h"
+#include "monitor/process_sampler.h"
+#include "monitor/statistics_line.h"
+#include "monitor/system_sampler.h"
+#include "platform/text.h"
+#include "platform/time.h"
+
+namespace lxappaware {
+namespace {
+
+const ProcInfo* findPid(const ProcInfoList& list, pid_t pid) {
+    for (const auto& p : list)
+        if (p->pid == static_cast<uint32_t>(pid)) return p.get();
+    return nullptr;
+}
+
+void window() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
+    lxtest::ChildProcess busy({"/bin/sh", "-c", "while :; do :; done"});
+    lxtest::ChildProcess writer({"/bin/dd", "if=/dev/zero", "of=/dev/null", "bs=64k"});
+    ASSERT_GT(busy.pid(), 0);
+    ASSERT_GT(writer.pid(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
+
+    ProcessSampler sampler;
+    sampler.prime();
+    window();
+    ProcInfoList out;
+    ASSERT_TRUE(sampler.collect(out));
+
+    const ProcInfo* b = findPid(out, busy.pid());
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->measured);
+    EXPECT_EQ(b->confirmed, 1u);
+    EXPECT_GT(b->cpuDelta, 1000000u);  // > 0.1 s of a 0.3 s window
+    EXPECT_GT(b->workingSet, 0u);
+    EXPECT_EQ(platform::utf16ToUtf8(b->path), std::filesystem::canonical("/bin/sh").string());
+
+    const ProcInfo* w = findPid(out, writer.pid());
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(w->ioDelta, 1u << 20);
+
+    // The sampler handed everything over; a second collect needs a new prime.
+    ProcInfoList again;
+    EXPECT_FALSE(sampler.collect(again));
+}
+
+TEST(ProcessSampler, DropsExitedAndIgnoresStartedProcesses) {
+    auto leaving = std::make_unique<lxtest::ChildProcess>(std::vector<std::string>{"/bin/sleep", "30"});
+    const pid_t leftPid = leaving->pid();
+    ProcessSampler sampler;
+    sampler.prime();
+    leaving->stop();
+    lxtest::ChildProcess arriving({"/bin/sleep", "30"});
+    window();
+    ProcInfoList out;
+    ASSERT_TRUE(sampler.collect(out));
+    EXPECT_EQ(findPid(out, leftPid), nullptr);
+    EXPECT_EQ(findPid(out, arriving.pid()), nullptr);
+    EXPECT_NE(findPid(out, getpid()), nullptr);
+    for (const auto& p : out) EXPECT_TRUE(p->measured);
+}
+
+TEST(ProcessSampler, CollectWithoutPrimeLeavesOutputAlone) {
+    ProcessSampler sampler;
+    ProcInfoList out;
+    out.append(std::make_unique<ProcInfo>());
+    EXPECT_FALSE(sampler.collect(out));
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(ProcInfo, UnreadableProcessIsNotMeasured) {
+    ProcInfo info;
+    // Above the kernel's largest identifier: never a process.
+    EXPECT_FALSE(info.update(4194304 + 17, 0));
+}
+
+TEST(SystemSampler, BusyTimeFitsTheWindow) {
+    SystemSampler sampler;
+    SystemSample sample;
+    SystemTotals totals;
+    EXPECT_FALSE(sampler.collect(sample, totals));
+    EXPECT_EQ(totals.cpuTotal, 0u);
+
+    sampler.prime();
+    window();
+    ASSERT_TRUE(sampler.collect(sample, totals));
+    EXPECT_GT(totals.cpuTotal, 0u);
+    EXPECT_LE(sample.busyCpu, totals.cpuTotal);
+    EXPECT_GT(totals.physTotal, 0u);
+    EXPECT_LE(sample.usedMemory, totals.physTotal);
+    EXPECT_FALSE(sampler.collect(sample, totals));  // one collect per prime
+}
+
+TEST(HostDescription, UnknownSystemThenProcessorCountAndGigabytes) {
+    const std::string text = platform::utf16ToUtf8(hostDescription());
+    EXPECT_EQ(text.rfind("Unknown_", 0), 0u) << text;
+    const auto last = text.rfind('_');
+    const auto count = text.rfind('_', last - 1);
+    EXPECT_EQ(text.substr(count + 1, last - count - 1),
+              std::to_string(std::thread::hardware_concurrency()));
+    EXPECT_GT(std::stoll(text.substr(last + 1)), 0);
+    EXPECT_EQ(&hostDescription(), &hostDescription());
+}
+
+TEST(StatisticsLine, FieldsInOrder) {
+    AppInfo app;
+    app.appId = "editor";
+    app.path = u"/opt/editor/bin/editor";
+    app.cpu = 25;
+    app.memory = 50;
+    app.io = 5ULL << 20;
+    const std::string host = platform::utf16ToUtf8(hostDescription());
+    EXPECT_EQ(statisticsLine(app, SystemTotals{100, 100}, 1700000000123),
+              "editor|editor|1700000000123|" + host + "|25|50|5");
+    EXPECT_EQ(statisticsLine(app, SystemTotals{0, 0}, 1), "editor|editor|1|" + host + "|0|0|5");
+}
+
+// Sets TZ for the scope of one test.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) previous_ = old, had_ = true;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (had_) setenv("TZ", previous_.c_str(), 1); else unsetenv("TZ");
+        tzset();
+    }
+private:
+    std::string previous_;
+    bool had_ = false;
+};
+
+TEST(DayStart, UtcDateReadAsLocalStandardMidnight) {
+    const int64_t utcMidnight = 1700006400000LL;  // 2023-11-15T00:00:00Z
+    const int64_t evening = utcMidnight + 23 * 3600000LL + 59 * 60000LL;
+    {
+        TimeZone zone("UTC0");
+        EXPECT_EQ(platform::dayStartMillis(evening), utcMidnight);
+        EXPECT_EQ(platform::dayStartMillis(utcMidnight), utcMidnight);
+    }
+    {
+        TimeZone zone("EST5");  // five hours behind, no daylight saving
+        EXPECT_EQ(platform::dayStartMillis(evening), utcMidnight + 5 * 3600000LL);
+    }
+    {
+        // In summer a daylight-saving zone still uses its standard offset.
+        TimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+        const int64_t july = 1720051200000LL;  // 2024-07-04T00:00:00Z
+        EXPECT_EQ(platform::dayStartMillis(july + 3600000LL), july - 3600000LL);
+    }
+}
+
+}  // namespace
+}  // namespace lxappaware

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "host/centres.h"
+#include "plugin/app_aware_plugin.h"
+#include "suite_fixture.h"
+
+using namespace lxappaware;
+using namespace std::chrono;
+
+namespace {
+
+size_t countOf(const std::string& text, const std::string& needle) {
+    size_t count = 0;
+    for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++count;
+    return count;
+}
+
+size_t threadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Timer threads end shortly after their stop; wait for the count to settle.
+bool threadsSettleAt(size_t expected) {
+    const auto deadline = steady_clock::now() + seconds(10);
+    while (threadCount() != expected) {
+        if (steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    return true;
+}
+
+std::string config(const std::string& sampling) {
+    return "<ApplicationAware>" + sampling +
+           "<SystemPerf><CPU>90</CPU><Memory>90</Memory><IO>100</IO></SystemPerf></ApplicationAware>";
+}
+
+class PluginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        lxtest::loadSuiteModules();
+    }
+};
+
+// Init reads the once-per-process record, so every Init case runs in a
+// process of its own.
+TEST_F(PluginTest, InitBoundStartsBothTimersAndLaterBindOnlyLogs) {
+    EXPECT_EXIT(
+        {
+            lxtest::SuiteHome home;
+            home.writeEncryptedConfig(config("<Sampling><Frequency>10</Frequency><Time>3</Time></Sampling>"));
+            AppAwarePlugin* plugin = AppAwarePlugin::create();
+            home.clearLog();
+            bool ok = plugin->Init(nullptr) && plugin->started() && plugin->monitorTimerSet() &&
+                      plugin->uploadTimerSet();
+            ok = ok && host::userCenter()->bindDevice("tester");
+            const std::string log = home.logText();
+            ok = ok && countOf(log, "INFO lxappaware:") >= 3 &&
+                 countOf(log, "AppAwarePlugin::Init AppAware::start:  [device binded] \n") == 1 &&
+                 countOf(log, "AppAwarePlugin::onBind onDeviceBind, user[ tester ] \n") == 2 &&
+                 countOf(log, "threadTimer, timeout: 7000 \n") == 1 &&
+                 countOf(log, "threadTimer, timeout: 3600000 \n") == 1;
+            ok = ok && host::userCenter()->unbindDevice() && !plugin->started() && !plugin->monitorTimerSet() &&
+                 !plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceUnBind \n") == 1;
+            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PluginTest, InitUnboundReturnsFalseAndTheBindEventStarts) {
+    EXPECT_EXIT(
+        {
+            lxtest::SuiteHome home;
+            home.writeEncryptedConfig(config(""));
+            home.unbindInFile();
+            AppAwarePlugin* plugin = AppAwarePlugin::create();
+            home.clearLog();
+            bool ok = !plugin->Init(nullptr) && !plugin->started() && !plugin->monitorTimerSet();
+            ok = ok && countOf(home.logText(), "INFO lxappaware:") == 1 &&
+                 countOf(home.logText(), "AppAwarePlugin::Init AppAware::start:  [device unbind] \n") == 1;
+            ok = ok && host::userCenter()->bindDevice("ann") && plugin->started() && plugin->monitorTimerSet() &&
+                 plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceBind, user[ ann ] \n") == 1 &&
+                 countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
+            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PluginTest, InitWithoutConfigFailsAndBindStillStartsWithDefaults) {
+    EXPECT_EXIT(
+        {
+            lxtest::SuiteHome home;
+            AppAwarePlugin* plugin = AppAwarePlugin::create();
+            home.clearLog();
+            bool ok = !plugin->Init(nullptr) && !plugin->started();
+            ok = ok && countOf(home.logText(),
+                               "ERROR lxappaware:") == 1 &&
+                 countOf(home.logText(), "AppAwarePlugin::Init AppAware::start failed: config load failed \n") == 1 &&
+                 countOf(home.logText(), "AppAware::start: ") == 0;
+            ok = ok && host::userCenter()->bindDevice("tester") && plugin->started() &&
+                 countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
+            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PluginTest, MonitorPeriodWrapsOnThirtyTwoBits) {
+    EXPECT_EXIT(
+        {
+            lxtest::SuiteHome home;
+            home.writeEncryptedConfig(config("<Sampling><Frequency>5000000</Frequency><Time>1</Time></Sampling>"));
+            AppAwarePlugin plugin;
+            home.clearLog();
+            plugin.onBind("tester");
+            // 4 999 999 000 ms modulo 2^32.
+            const bool ok = countOf(home.logText(), "threadTimer, timeout: 705031704 \n") == 1;
+            plugin.onUnbind();
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PluginTest, UnbindWithoutBindLogsNothing) {
+    lxtest::SuiteHome home;
+    AppAwarePlugin plugin;
+    home.clearLog();
+    plugin.onUnbind();
+    plugin.onDeviceUnBind();
+    EXPECT_EQ(home.logText(), "");
+    EXPECT_FALSE(plugin.started());
+}
+
+TEST_F(PluginTest, BindUnbindBindMakesAFreshPairOfTimers) {
+    lxtest::SuiteHome home;
+    const size_t baseThreads = threadCount();
+    AppAwarePlugin plugin;
+    home.clearLog();
+    plugin.onBind("a");
+    EXPECT_TRUE(plugin.monitorTimerSet() && plugin.uploadTimerSet());
+    EXPECT_TRUE(threadsSettleAt(baseThreads + 2));
+    plugin.onUnbind();
+    EXPECT_FALSE(plugin.started() || plugin.monitorTimerSet() || plugin.uploadTimerSet());
+    EXPECT_TRUE(threadsSettleAt(baseThreads));
+    plugin.onBind("b");
+    EXPECT_TRUE(plugin.started() && plugin.monitorTimerSet() && plugin.uploadTimerSet());
+    EXPECT_TRUE(threadsSettleAt(baseThreads + 2));
+    const std::string log = home.logText();
+    EXPECT_EQ(countOf(log, "threadTimer, timeout:"), 4u) << log;
+    EXPECT_EQ(countOf(log, "onDeviceBind, user[ a ] \n"), 1u);
+    EXPECT_EQ(countOf(log, "onDeviceBind, user[ b ] \n"), 1u);
+    EXPECT_EQ(countOf(log, "AppAwarePlugin::onUnbind onDeviceUnBind \n"), 1u);
+    plugin.onUnbind();
+    EXPECT_TRUE(threadsSettleAt(baseThreads));
+}
+
+TEST_F(PluginTest, ConcurrentBindsStartOnePair) {
+    lxtest::SuiteHome home;
+    const size_t baseThreads = threadCount();
+    AppAwarePlugin plugin;
+    home.clearLog();
+    std::atomic<bool> go{false};
+    std::vector<std::thread> binders;
+    for (int i = 0; i < 16; ++i)
+        binders.emplace_back([&] {
+            while (!go) std::this_thread::yield();
+            plugin.onDeviceBind(nullptr);
+        });
+    go = true;
+    for (auto& t : binders) t.join();
+    EXPECT_TRUE(threadsSettleAt(baseThreads + 2));
+    const std::string log = home.logText();
+    EXPECT_EQ(countOf(log, "onDeviceBind, user[ tester ] \n"), 16u);
+    EXPECT_EQ(countOf(log, "threadTimer, timeout:"), 2u);
+    plugin.onUnbind();
+    EXPECT_TRUE(threadsSettleAt(baseThreads));
+}
+
+TEST_F(PluginTest, ConcurrentBindAndUnbindEndConsistent) {
+    lxtest::SuiteHome home;
+    const size_t baseThreads = threadCount();
+    AppAwarePlugin plugin;
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> go{false};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 6; ++i)
+            workers.emplace_back([&, i] {
+                while (!go) std::this_thread::yield();
+                for (int n = 0; n < 10; ++n) {
+                    if ((i + n) % 2 == 0) plugin.onBind("tester");
+                    else plugin.onUnbind();
+                }
+            });
+        go = true;
+        for (auto& t : workers) t.join();
+        const bool started = plugin.started();
+        ASSERT_EQ(plugin.monitorTimerSet(), started) << "round " << round;
+        ASSERT_EQ(plugin.uploadTimerSet(), started) << "round " << round;
+        // No timer thread outlives its release.
+        ASSERT_TRUE(threadsSettleAt(baseThreads + (started ? 2 : 0))) << "round " << round;
+    }
+    plugin.onUnbind();
+    EXPECT_TRUE(threadsSettleAt(baseThreads));
+}
+
+}  // namespace

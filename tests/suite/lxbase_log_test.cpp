@@ -1,0 +1,159 @@
+// writeLog of the base library: line layout, byte-exact text, rotation,
+// concurrent writers.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lxbase/log_file.h"
+#include "lxbase_exports.h"
+
+namespace {
+
+using lxtest::BaseExports;
+
+void writeText(int level, const char* source, int line, const char* function, const std::string& text) {
+    BaseExports::get().writeLog(level, source, line, function, text.data(), text.size());
+}
+
+const std::string kStamp = R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})";
+
+TEST(LxbaseLog, LineLayoutPerLevel) {
+    lxtest::SuiteHome home;
+    writeText(2, "storage/storage", 42, "AppAwareDB::create", "AppAware::start:  [device binded] \n");
+    writeText(4, "monitor/perfmon", 7, "PerfMonitor::takeSamples", "no line feed");
+    writeText(3, "x", 0, "f", "other level\n");
+    std::regex layout("^" + kStamp + R"( INFO storage/storage:42 AppAwareDB::create AppAware::start:  \[device binded\] \n)" +
+                      kStamp + R"( ERROR monitor/perfmon:7 PerfMonitor::takeSamples no line feed\n)" + kStamp +
+                      R"( LEVEL3 x:0 f other level\n$)");
+    EXPECT_TRUE(std::regex_match(home.logText(), layout)) << home.logText();
+}
+
+TEST(LxbaseLog, TextIsWrittenByteForByte) {
+    const std::string cases[] = {
+        std::string("with\0nul\n", 9), "percent %s %n %d\n", "utf-8 \xC3\xA4\xE2\x82\xAC and \xFF\xFE raw\n",
+        "tab\tcr\r\n", "two\nlines\n", "",
+    };
+    for (const std::string& text : cases) {
+        lxtest::SuiteHome home;
+        writeText(2, "a/b", 1, "C::f", text);
+        std::string log = home.logText();
+        std::string prefix = "a/b:1 C::f ";
+        size_t at = log.find(prefix);
+        ASSERT_NE(at, std::string::npos) << log;
+        std::string expected = text.empty() || text.back() != '\n' ? text + "\n" : text;
+        EXPECT_EQ(log.substr(at + prefix.size()), expected);
+    }
+}
+
+TEST(LxbaseLog, NullPointersAreEmpty) {
+    lxtest::SuiteHome home;
+    BaseExports::get().writeLog(2, nullptr, 5, nullptr, nullptr, 100);
+    EXPECT_TRUE(std::regex_match(home.logText(), std::regex("^" + kStamp + " INFO :5  \n$"))) << home.logText();
+}
+
+TEST(LxbaseLog, CreatesMissingLogsFolderPrivate) {
+    lxtest::SuiteHome home;
+    std::filesystem::remove_all(home.file("Logs"));
+    writeText(2, "s", 1, "f", "hello\n");
+    struct stat st {};
+    ASSERT_EQ(stat(home.file("Logs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(home.file("Logs/lxsuite.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    EXPECT_NE(home.logText().find("hello\n"), std::string::npos);
+}
+
+TEST(LxbaseLog, RotatesAtTheSizeLimit) {
+    lxtest::SuiteHome home;
+    writeText(2, "s", 1, "f", "old line\n");
+    // A sparse file stands in for a log that has filled up.
+    std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes);
+    writeText(2, "s", 2, "f", "new line\n");
+    EXPECT_EQ(std::filesystem::file_size(home.file("Logs/lxsuite.log.1")),
+              static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes));
+    EXPECT_TRUE(std::regex_match(home.logText(), std::regex("^" + kStamp + " INFO s:2 f new line\n$")));
+
+    // The next rotation replaces the older file.
+    std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes + 10);
+    writeText(2, "s", 3, "f", "newer line\n");
+    EXPECT_EQ(std::filesystem::file_size(home.file("Logs/lxsuite.log.1")),
+              static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes + 10));
+    EXPECT_NE(home.logText().find("newer line"), std::string::npos);
+}
+
+TEST(LxbaseLog, ConcurrentLinesStayWhole) {
+    lxtest::SuiteHome home;
+    constexpr int kThreads = 8;
+    constexpr int kLines = 200;
+    const std::string payload(300, 'x');
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &payload] {
+            for (int i = 0; i < kLines; ++i) {
+                writeText(2, "thread", t, "T::run", "begin " + payload + " end\n");
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::istringstream log(home.logText());
+    std::regex line("^" + kStamp + R"( INFO thread:\d T::run begin x{300} end$)");
+    int count = 0;
+    for (std::string text; std::getline(log, text); ++count) {
+        ASSERT_TRUE(std::regex_match(text, line)) << text;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+}
+
+// Processes that write while the log fills up rotate it once and lose no
+// line: a second rename would replace lxsuite.log.1 and the lines in it.
+TEST(LxbaseLog, ProcessesRotateOnceAndLoseNothing) {
+    lxtest::SuiteHome home;
+    writeText(2, "s", 0, "f", "first\n");
+    std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes - 20000);
+    constexpr int kProcesses = 4;
+    constexpr int kLines = 300;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kLines; ++i) {
+                writeText(2, "proc", p, "P::run", std::string(100, 'y') + "\n");
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::regex line("^" + kStamp + R"( INFO proc:\d P::run y{100}$)");
+    int count = 0;
+    for (const char* file : {"Logs/lxsuite.log.1", "Logs/lxsuite.log"}) {
+        std::istringstream log(home.readFile(file));
+        for (std::string text; std::getline(log, text);) {
+            text.erase(0, text.find_first_not_of('\0'));  // the sparse filler
+            if (text.find(" proc:") != std::string::npos) {
+                ASSERT_TRUE(std::regex_match(text, line)) << text;
+                ++count;
+            }
+        }
+    }
+    EXPECT_EQ(count, kProcesses * kLines);
+    EXPECT_LT(std::filesystem::file_size(home.file("Logs/lxsuite.log")),
+              static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The lxsuite tool's own commands: init, config, set and get.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "catalog_tool_run.h"
+#include "common/crypto.h"
+#include "suite_fixture.h"
+
+namespace {
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+// LXSUITE_HOME pointed at a folder that does not exist yet.
+class FreshHome {
+public:
+    FreshHome() : path_(outer_.file("home")) { ::setenv("LXSUITE_HOME", path_.c_str(), 1); }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& relative) const { return path_ + "/" + relative; }
+    std::string read(const std::string& relative) const { return outer_.readFile("home/" + relative); }
+
+private:
+    lxtest::SuiteHome outer_;   // restores the environment and removes everything
+    std::string path_;
+};
+
+TEST(LxsuiteInit, SetsUpAHomeAndKeepsWhatIsThere) {
+    FreshHome home;
+    auto run = lxtest::runLxsuite({"init"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    EXPECT_EQ(modeOf(home.path()), 0700u);
+    for (const char* folder : {"Config", "Logs", "Documents", "Events"})
+        EXPECT_TRUE(std::filesystem::is_directory(home.file(folder))) << folder;
+    const std::string seed = home.read("Config/seed");
+    EXPECT_EQ(seed.size(), 64u);
+    EXPECT_EQ(seed.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(modeOf(home.file("Config/seed")), 0600u);
+    EXPECT_EQ(home.read("Config/settings.json"), "{}");
+
+    const auto account = nlohmann::json::parse(home.read("Config/account.json"));
+    EXPECT_EQ(account["bound"], true);
+    EXPECT_EQ(account["boundUser"], account["user"]);
+    const std::string deviceId = account["deviceId"];
+    EXPECT_EQ(deviceId.size(), 36u);
+
+    // Sealed with the seed: unreadable as it is, the default document inside.
+    const std::string sealed = home.read("Config/appaware.xml");
+    EXPECT_EQ(sealed.find("ApplicationAware"), std::string::npos);
+    const auto plain = lxsuite::decryptWithSeed(sealed, seed);
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->find("<Sampling><Frequency>60</Frequency><Time>1</Time></Sampling>"), std::string::npos);
+    EXPECT_NE(plain->find("<Score IO=\"0\">0</Score>"), std::string::npos);
+    run = lxtest::runLxsuite({"config", "show"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, *plain);
+
+    // A second init changes none of it.
+    ASSERT_EQ(lxtest::runLxsuite({"init"}, 120).exitCode, 0);
+    EXPECT_EQ(home.read("Config/seed"), seed);
+    EXPECT_EQ(nlohmann::json::parse(home.read("Config/account.json"))["deviceId"], deviceId);
+    EXPECT_EQ(home.read("Config/appaware.xml"), sealed);
+}
+
+TEST(LxsuiteConfig, EncryptsWithTheHomeSeedAndShowsIt) {
+    lxtest::SuiteHome home;
+    home.writeFile("mine.xml", "<ApplicationAware><Sampling><Frequency>30</Frequency></Sampling></ApplicationAware>");
+
+    auto run = lxtest::runLxsuite({"config", "encrypt", home.file("mine.xml")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lxsuite::decryptWithSeed(home.readFile("Config/appaware.xml"), home.readFile("Config/seed")),
+              home.readFile("mine.xml"));
+    run = lxtest::runLxsuite({"config", "show"});
+    EXPECT_EQ(run.out, home.readFile("mine.xml") + "\n");
+
+    run = lxtest::runLxsuite({"config", "encrypt", home.file("mine.xml"), "-o", home.file("out.bin")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(lxsuite::decryptWithSeed(home.readFile("out.bin"), home.readFile("Config/seed")),
+              home.readFile("mine.xml"));
+
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"config"}, {"config", "encrypt"}, {"config", "frob"}, {"config", "encrypt", home.file("none.xml")}}) {
+        run = lxtest::runLxsuite(wrong);
+        EXPECT_NE(run.exitCode, 0) << wrong.back();
+        EXPECT_EQ(run.err.rfind("lxsuite: config", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    home.writeFile("Config/appaware.xml", "tampered");
+    run = lxtest::runLxsuite({"config", "show"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST(LxsuiteSettings, SetGetAndTheHiddenToken) {
+    lxtest::SuiteHome home;
+    ASSERT_EQ(lxtest::runLxsuite({"set", "colour", "blue"}).exitCode, 0);
+    EXPECT_EQ(lxtest::runLxsuite({"get", "colour"}).out, "blue\n");
+
+    auto run = lxtest::runLxsuite({"get", "absent"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "lxsuite: get: no setting absent\n");
+
+    const std::string secret = "s3cr3t-t0ken-value";
+    home.setSetting("logined_user_info", R"({"token":")" + secret + R"(","user":"bob"})");
+    run = lxtest::runLxsuite({"get", "logined_user_info"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+    const auto shown = nlohmann::json::parse(run.out);
+    EXPECT_EQ(shown["user"], "bob");
+    EXPECT_NE(shown["token"], secret);
+
+    home.setSetting("logined_user_info", "token=" + secret);   // not JSON: shown not at all
+    run = lxtest::runLxsuite({"get", "logined_user_info"});
+    EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "suite_fixture.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/crypto.h"
+#include "common/module_set.h"
+
+namespace fs = std::filesystem;
+
+namespace lxtest {
+
+namespace {
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeWhole(const std::string& path, const std::string& contents) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+    if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
+std::string randomSeedHex() {
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    unsigned char bytes[32] = {};
+    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    if (!random) throw std::runtime_error("cannot read /dev/urandom");
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 0x0f]);
+    }
+    return hex;
+}
+
+std::string accountJson(bool bound, const std::string& user) {
+    nlohmann::json account = {
+        {"user", user},
+        {"deviceId", "device-test-1"},
+        {"bound", bound},
+        {"boundUser", bound ? user : std::string()},
+    };
+    return account.dump(2) + "\n";
+}
+
+}  // namespace
+
+std::string buildModuleDir() { return LXTEST_MODULE_DIR; }
+std::string buildBinDir() { return LXTEST_BIN_DIR; }
+
+void loadSuiteModules() {
+    static std::once_flag once;
+    static std::string error;
+    static bool loaded = false;
+    std::call_once(once, [] { loaded = lxsuite::loadSuiteModules(buildModuleDir(), error); });
+    if (!loaded) FAIL() << "suite modules not loaded: " << error;
+}
+
+SuiteHome::SuiteHome(const std::string& user) {
+    // Short on purpose: the host's socket path must fit in sockaddr_un.
+    char pattern[] = "/tmp/lxh-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+
+    fs::create_directories(file("Config"));
+    fs::create_directories(file("Logs"));
+    writeFile("Config/seed", randomSeedHex());
+    ::chmod(file("Config/seed").c_str(), 0600);
+    writeFile("Config/settings.json", "{}");
+    writeFile("Config/account.json", accountJson(true, user));
+
+    if (const char* previous = getenv("LXSUITE_HOME")) {
+        hadPreviousHome_ = true;
+        previousHome_ = previous;
+    }
+    setenv("LXSUITE_HOME", path_.c_str(), 1);
+}
+
+SuiteHome::~SuiteHome() {
+    if (hadPreviousHome_)
+        setenv("LXSUITE_HOME", previousHome_.c_str(), 1);
+    else
+        unsetenv("LXSUITE_HOME");
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string SuiteHome::file(const std::string& relative) const { return path_ + "/" + relative; }
+
+std::string SuiteHome::logText() const { return readWhole(file("Logs/lxsuite.log")); }
+
+void SuiteHome::clearLog() const {
+    std::error_code ignored;
+    fs::resize_file(file("Logs/lxsuite.log"), 0, ignored);
+}
+
+void SuiteHome::writeFile(const std::string& relative, const std::string& contents) const {
+    writeWhole(file(relative), contents);
+}
+
+std::string SuiteHome::readFile(const std::string& relative) const { return readWhole(file(relative)); }
+
+void SuiteHome::setSetting(const std::string& key, const std::string& value) const {
+    nlohmann::json settings = nlohmann::json::parse(readFile("Config/settings.json"), nullptr, false);
+    if (!settings.is_object()) settings = nlohmann::json::object();
+    settings[key] = value;
+    writeFile("Config/settings.json", settings.dump(2) + "\n");
+}
+
+void SuiteHome::unbindInFile() const {
+    nlohmann::json account = nlohmann::json::parse(readFile("Config/account.json"), nullptr, false);
+    std::string user = account.is_object() ? account.value("user", std::string()) : std::string();
+    writeFile("Config/account.json", accountJson(false, user));
+}
+
+void SuiteHome::writeEncryptedConfig(const std::string& xml) const {
+    const std::optional<std::string> sealed = lxsuite::encryptWithSeed(xml, readFile("Config/seed"));
+    if (!sealed) throw std::runtime_error("cannot encrypt the configuration");
+    writeFile("Config/appaware.xml", *sealed);
+}
+
+void SuiteHome::writeCatalog(const std::string& json) const { writeFile("Config/catalog.json", json); }
+
+}  // namespace lxtest
