@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 #include "directories.h"
 #include "suite_home.h"
@@ -70,6 +72,14 @@ bool rotateIfFull(int fd, const std::string& path) {
     return true;
 }
 
+// Whether `fd` is still the file named `path` (not rotated, not removed).
+bool stillTheLog(int fd, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return fd >= 0 && fstat(fd, &open) == 0 && open.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
+           named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+}
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -121,16 +131,25 @@ std::string formatLogLine(int32_t level, std::string_view source, int32_t line, 
 }
 
 bool appendLogLine(const std::string& line) {
-    std::string folder = logsDir();
-    if (!createDirectories(folder)) {
-        return false;
-    }
+    // One descriptor per process, reopened only when the home changes or the
+    // file was rotated or removed underneath it: the monitor logs a line per
+    // process per cycle, and a mkdir chain plus open per line dominated it.
+    static std::mutex guard;
+    static std::string openPath;
+    static std::unique_ptr<LogDescriptor> log;
+    std::lock_guard<std::mutex> hold(guard);
     std::string path = logFilePath();
-    LogDescriptor log(path);
-    if (log.get() >= 0 && rotateIfFull(log.get(), path)) {
-        log.reopen();
+    if (!log || openPath != path || !stillTheLog(log->get(), path)) {
+        if (!createDirectories(logsDir())) {
+            return false;
+        }
+        log = std::make_unique<LogDescriptor>(path);
+        openPath = path;
     }
-    return log.get() >= 0 && writeAll(log.get(), line);
+    if (log->get() >= 0 && rotateIfFull(log->get(), path)) {
+        log->reopen();
+    }
+    return log->get() >= 0 && writeAll(log->get(), line);
 }
 
 }  // namespace lxsuite::base

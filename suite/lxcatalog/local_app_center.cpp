@@ -56,13 +56,17 @@ std::shared_ptr<const CatalogSnapshot> LocalAppCenter::snapshot(bool force) {
         if (isCurrent(key)) return current_;
     }
     std::lock_guard loading(loadMutex_);
+    if (!force && !recent) {
+        // Another thread may have loaded this very version while we waited.
+        std::lock_guard lock(stateMutex_);
+        if (isCurrent(key)) return current_;
+    }
     // The key is taken before the read: a write racing with it shows up as a
     // changed key at the next call and is loaded then.
     std::string text;
     if (key.exists && !readCatalogText(key.path, text)) text.clear();
     size_t hash = std::hash<std::string>{}(text);
     if (!force) {
-        // Another thread may have loaded this very text while we waited.
         std::lock_guard lock(stateMutex_);
         if (isCurrent(key) && currentHash_ == hash) return current_;
     }

@@ -19,18 +19,24 @@ public:
     bool add(Observer* observer) {
         if (!observer) return false;
         std::lock_guard lock(mutex_);
-        if (findLocked(observer) != entries_.end()) return false;
+        if (findLocked(entries_, observer) != entries_.end()) return false;
         entries_.push_back(std::make_shared<Entry>(observer));
         return true;
     }
 
     void remove(Observer* observer) {
         std::unique_lock lock(mutex_);
-        auto found = findLocked(observer);
-        if (found == entries_.end()) return;
-        std::shared_ptr<Entry> entry = *found;
-        entries_.erase(found);
-        entry->removed = true;
+        std::shared_ptr<Entry> entry;
+        if (auto found = findLocked(entries_, observer); found != entries_.end()) {
+            entry = *found;
+            entries_.erase(found);
+            entry->removed = true;
+            if (!entry->callers.empty()) draining_.push_back(entry);
+        } else if (auto draining = findLocked(draining_, observer); draining != draining_.end()) {
+            entry = *draining;   // removed by another thread, calls still under way
+        } else {
+            return;
+        }
         const auto self = std::this_thread::get_id();
         done_.wait(lock, [&] {
             return entry->callers.size() ==
@@ -67,6 +73,8 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 entry->callers.erase(std::find(entry->callers.begin(), entry->callers.end(), self));
+                if (entry->removed && entry->callers.empty())
+                    draining_.erase(std::remove(draining_.begin(), draining_.end(), entry), draining_.end());
             }
             done_.notify_all();
         }
@@ -80,14 +88,16 @@ private:
         std::vector<std::thread::id> callers;  // one element per call under way
     };
 
-    typename std::vector<std::shared_ptr<Entry>>::iterator findLocked(Observer* observer) {
-        return std::find_if(entries_.begin(), entries_.end(),
-                            [&](const auto& e) { return e->observer == observer; });
+    using Entries = std::vector<std::shared_ptr<Entry>>;
+
+    static typename Entries::iterator findLocked(Entries& list, Observer* observer) {
+        return std::find_if(list.begin(), list.end(), [&](const auto& e) { return e->observer == observer; });
     }
 
     mutable std::mutex mutex_;
     std::condition_variable done_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    Entries entries_;
+    Entries draining_;   // removed, with calls still under way
 };
 
 }  // namespace lxsuite::centre

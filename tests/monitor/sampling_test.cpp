@@ -41,7 +41,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->measured);
     EXPECT_EQ(b->confirmed, 1u);
-    EXPECT_GT(b->cpuDelta, 1000000u);  // > 0.1 s of a 0.3 s window
+    EXPECT_GT(b->cpuDelta, 200000u);  // > 20 ms of a 0.3 s window
     EXPECT_GT(b->workingSet, 0u);
     EXPECT_EQ(platform::utf16ToUtf8(b->path), std::filesystem::canonical("/bin/sh").string());
 

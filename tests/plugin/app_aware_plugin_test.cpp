@@ -28,6 +28,13 @@ size_t threadCount() {
     return count;
 }
 
+// Threads of this process before any timer; a first thread is started and
+// joined so that helper threads some runtimes add with it are counted too.
+size_t baselineThreads() {
+    std::thread([] {}).join();
+    return threadCount();
+}
+
 // Timer threads end shortly after their stop; wait for the count to settle.
 bool threadsSettleAt(size_t expected) {
     const auto deadline = steady_clock::now() + seconds(10);
@@ -144,7 +151,7 @@ TEST_F(PluginTest, UnbindWithoutBindLogsNothing) {
 
 TEST_F(PluginTest, BindUnbindBindMakesAFreshPairOfTimers) {
     lxtest::SuiteHome home;
-    const size_t baseThreads = threadCount();
+    const size_t baseThreads = baselineThreads();
     AppAwarePlugin plugin;
     home.clearLog();
     plugin.onBind("a");
@@ -167,7 +174,7 @@ TEST_F(PluginTest, BindUnbindBindMakesAFreshPairOfTimers) {
 
 TEST_F(PluginTest, ConcurrentBindsStartOnePair) {
     lxtest::SuiteHome home;
-    const size_t baseThreads = threadCount();
+    const size_t baseThreads = baselineThreads();
     AppAwarePlugin plugin;
     home.clearLog();
     std::atomic<bool> go{false};
@@ -189,7 +196,7 @@ TEST_F(PluginTest, ConcurrentBindsStartOnePair) {
 
 TEST_F(PluginTest, ConcurrentBindAndUnbindEndConsistent) {
     lxtest::SuiteHome home;
-    const size_t baseThreads = threadCount();
+    const size_t baseThreads = baselineThreads();
     AppAwarePlugin plugin;
     for (int round = 0; round < 20; ++round) {
         std::atomic<bool> go{false};

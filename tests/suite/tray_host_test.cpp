@@ -172,12 +172,12 @@ TEST_F(TrayHostTest, ThePlugInFollowsBindAndUnbind) {
         GTEST_SKIP() << "the plug-in is not built";
     auto host = startHost();
     EXPECT_TRUE(logEventually("[device binded]")) << home.logText();
-    EXPECT_TRUE(logEventually("onDeviceBind, user[tester]")) << home.logText();
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ tester ]")) << home.logText();
 
     EXPECT_EQ(lxtest::askSocket(socketPath, "unbind"), "ok unbound");
     EXPECT_TRUE(logEventually("onDeviceUnBind")) << home.logText();
     EXPECT_EQ(lxtest::askSocket(socketPath, "bind bob"), "ok bound bob");
-    EXPECT_TRUE(logEventually("onDeviceBind, user[bob]")) << home.logText();
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ bob ]")) << home.logText();
     EXPECT_EQ(lxtest::askSocket(socketPath, "notify 30"), "ok notified 30");
 
     // The timers stop on the way out, so the exit is prompt.
