@@ -1,5 +1,6 @@
 #include "query/app_footprint.h"
 
+#include <optional>
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "util/dir_info.h"
@@ -22,10 +23,9 @@ std::string textOf(const char* text) { return text ? std::string(text) : std::st
 
 }  // namespace
 
-std::string expandAppDataFolder(const std::string& folder) {
+std::string expandAppDataFolder(const std::string& folder, const std::string& appData) {
     const auto at = folder.find(kAppDataPlaceholder);
     if (at == std::string::npos) return folder;
-    const std::string appData = platform::userAppDataFolder();
     if (appData.empty()) return {};
     std::string expanded = folder;
     expanded.replace(at, kAppDataPlaceholder.size(), appData);
@@ -35,8 +35,13 @@ std::string expandAppDataFolder(const std::string& folder) {
 int64_t diskUsageOf(lxsuite::IApplication& app) {
     uint64_t total = folderSize(textOf(app.installLocation()));
     const int32_t folders = app.dataFolderCount();
-    for (int32_t i = 0; i < folders; ++i)
-        total += folderSize(expandAppDataFolder(textOf(app.dataFolder(i))));
+    std::optional<std::string> appData;  // looked up (and created) only when a folder needs it
+    for (int32_t i = 0; i < folders; ++i) {
+        const std::string folder = textOf(app.dataFolder(i));
+        if (!appData && folder.find(kAppDataPlaceholder) != std::string::npos)
+            appData = platform::userAppDataFolder();
+        total += folderSize(expandAppDataFolder(folder, appData.value_or(std::string())));
+    }
     return static_cast<int64_t>(total);
 }
 

@@ -7,9 +7,9 @@
 
 namespace lxappaware {
 
-// The first "%appdata%" (exact case) replaced by the user's roaming
-// application-data folder; "" when the text needs that folder and it is unknown.
-std::string expandAppDataFolder(const std::string& folder);
+// The first "%appdata%" (exact case) replaced by `appData`, the user's
+// roaming application-data folder; "" when the text needs it and it is empty.
+std::string expandAppDataFolder(const std::string& folder, const std::string& appData);
 
 // Bytes below the install folder plus each data folder. Empty or missing
 // folders add nothing.

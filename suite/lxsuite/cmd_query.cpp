@@ -126,7 +126,11 @@ struct Options {
 struct Range {
     int64_t start = 0;
     int64_t end = kNoEnd;
-    int64_t span() const { return end - start; }  // end >= start, both from this tool
+    // An open end reaches as far as 64 bits allow from a start before 1970 too.
+    int64_t span() const {
+        if (end == kNoEnd) return start < 0 ? kNoEnd : kNoEnd - start;
+        return end - start;  // end > start, checked when parsed
+    }
 };
 
 // Parses everything after "query". An empty result text means success.

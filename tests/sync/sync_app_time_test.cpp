@@ -2,6 +2,7 @@
 // real catalogue module, read back through the plug-in's own query export,
 // sent through the base library's transport to a local server.
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -237,7 +238,7 @@ TEST_F(SyncAppTimeTest, WithoutAStringTokenNothingIsSentOrLogged) {
 }
 
 TEST_F(SyncAppTimeTest, CloudLogSwitchedOffSendsNothing) {
-    for (const char* value : {"false", "TRUE", "", nullptr}) {
+    for (const char* value : std::initializer_list<const char*>{"false", "TRUE", "", nullptr}) {
         SCOPED_TRACE(value ? value : "(missing)");
         home->clearLog();
         if (value)
