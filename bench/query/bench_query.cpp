@@ -6,7 +6,6 @@
 // LXAW_BENCH_DAYS: days of history at one cycle per minute for 20 catalogued
 // applications (default 30; 365 is the one-year history).
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,77 +24,23 @@
 #include <nlohmann/json.hpp>
 
 #include "common/module_set.h"
+#include "history_builder.h"
+#include "raw_statement.h"
 #include "storage/database_key.h"
 #include "storage/models.h"
-#include "storage/open_storage.h"
 #include "suite_fixture.h"
 #include "util/clock.h"
 
 using namespace lxappaware;
+using namespace lxbench;
 
 namespace {
 
-constexpr int kApps = 20;
-constexpr int64_t kMinute = 60'000;
-constexpr int64_t kDay = 86'400'000;
 constexpr const char* kAccount = "bench";
 
-int64_t envDays() {
-    const char* days = std::getenv("LXAW_BENCH_DAYS");
-    return days && *days ? std::max(1L, std::atol(days)) : 30;
-}
-
-std::string appName(int i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "app-%02d", i);
-    return name;
-}
-
-class Raw {
-public:
-    Raw(const std::string& path, const std::string& key) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path);
-        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-        exec("PRAGMA kdf_iter = " + std::to_string(sqlite_helper::kKdfIterations));
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    Raw(const Raw&) = delete;
-    Raw& operator=(const Raw&) = delete;
-    void exec(const std::string& sql) {
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-    }
-    sqlite3* db = nullptr;
-};
-
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string(sql) + ": " + sqlite3_errmsg(db));
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    Stmt& i64(int i, int64_t v) { sqlite3_bind_int64(s, i, v); return *this; }
-    Stmt& text(int i, const std::string& v) {
-        sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool step() {
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error("step");
-        return rc == SQLITE_ROW;
-    }
-    void run() { step(); sqlite3_reset(s); }
-    int64_t col(int c) const { return sqlite3_column_int64(s, c); }
-    std::string str(int c) const {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                           static_cast<size_t>(sqlite3_column_bytes(s, c)));
-    }
-    sqlite3_stmt* s = nullptr;
-};
+// Short names: the floor code below reads best with them.
+using Raw = RawSqlite;
+using Stmt = RawStatement;
 
 struct Fixture {
     std::unique_ptr<lxtest::SuiteHome> home;
@@ -129,44 +74,6 @@ void writeCatalog(const Fixture& f) {
     f.home->writeCatalog(nlohmann::json{{"applications", apps}}.dump());
 }
 
-void buildHistory(const Fixture& f) {
-    Raw raw(f.path, f.key);
-    raw.exec("BEGIN");
-    Stmt record(raw.db, "INSERT INTO app_record (appid, cpu, io, memory, timestamp, exception_type) "
-                        "VALUES (?, ?, ?, ?, ?, 0)");
-    Stmt score(raw.db, "INSERT INTO system_score (timestamp, score, warn) VALUES (?, ?, ?)");
-    Stmt exception(raw.db, "INSERT INTO exception_record (subject, subject_type, timestamp, "
-                           "exception_type, exception_value) VALUES (?, ?, ?, ?, 90)");
-    Stmt usage(raw.db, "INSERT INTO app_usage_time (app_id, timestamp, duration) VALUES (?, ?, ?)");
-    Stmt run(raw.db, "INSERT INTO proc_run (appid, create_time, end_time) VALUES (?, ?, ?)");
-    std::vector<std::string> apps;
-    for (int a = 0; a < kApps; ++a) apps.push_back(appName(a));
-
-    const int64_t start = f.now - f.days * kDay;
-    const int64_t cycles = f.days * kDay / kMinute;
-    for (int64_t c = 0; c < cycles; ++c) {
-        const int64_t t = start + c * kMinute;
-        for (int a = 0; a < kApps; ++a)
-            record.text(1, apps[a]).i64(2, (c + a) % 100).i64(3, a).i64(4, (c * 7 + a) % 100)
-                .i64(5, t).run();
-        score.i64(1, t).i64(2, 60 + c % 40).i64(3, c % 10 == 0).run();
-        if (c % 10 == 0)
-            exception.text(1, apps[c % kApps]).i64(2, 2).i64(3, t).i64(4, 1 + c % 3).run();
-        if (c % 50 == 0) exception.text(1, "system").i64(2, 1).i64(3, t).i64(4, 1 + c % 4).run();
-        if (c % 100000 == 99999) raw.exec("COMMIT; BEGIN");
-    }
-    for (int64_t d = 0; d < f.days; ++d) {
-        for (int a = 0; a < kApps; ++a) {
-            usage.text(1, apps[a]).i64(2, start + d * kDay).i64(3, 600 + a * 7 + d % 5).run();
-            for (int r = 0; r < 4; ++r) {
-                const int64_t begin = start + d * kDay + r * 6 * 3'600'000LL;
-                run.text(1, apps[a]).i64(2, begin).i64(3, begin + 3'600'000LL).run();
-            }
-        }
-    }
-    raw.exec("COMMIT");
-}
-
 void setUp() {
     Fixture& f = fixture();
     std::string error;
@@ -185,7 +92,11 @@ void setUp() {
     f.session = LX::RefPtr<PerformanceEx>::adopt(openQuerySessionEx(kAccount));
     LX::RefPtr<SystemScoreArray>::adopt(f.session->getSystemScores(0));
     std::fprintf(stderr, "building %lld days of history...\n", static_cast<long long>(f.days));
-    buildHistory(f);
+    {
+        Raw raw(f.path, f.key);
+        buildHistory(raw, f.now, f.days,
+                              [](int app, int64_t day) -> int64_t { return 600 + app * 7 + day % 5; });
+    }
     f.raw = std::make_unique<Raw>(f.path, f.key);
 }
 

@@ -14,72 +14,22 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "history_builder.h"
 #include "platform/text.h"
+#include "raw_statement.h"
 #include "storage/encrypted_app_aware_db.h"
-#include "storage/open_storage.h"
 #include "util/clock.h"
 
 using namespace lxappaware;
+using namespace lxbench;
 
 namespace {
 
-constexpr int kApps = 20;
-constexpr int64_t kMinute = 60000;
-constexpr int64_t kDay = 86400000;
 const std::string kKey = "bench-key-0123456789abcdef";
 
-int64_t envDays() {
-    const char* days = std::getenv("LXAW_BENCH_DAYS");
-    return days && *days ? std::max(1L, std::atol(days)) : 30;
-}
-
-std::string appName(int i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "app-%02d", i);
-    return name;
-}
-
-class Raw {
-public:
-    explicit Raw(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open");
-        sqlite3_key(db, kKey.data(), static_cast<int>(kKey.size()));
-        exec("PRAGMA kdf_iter = " + std::to_string(sqlite_helper::kKdfIterations));
-        exec("PRAGMA journal_mode = WAL");
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    void exec(const std::string& sql) {
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db));
-    }
-    sqlite3* db = nullptr;
-};
-
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) throw std::runtime_error(sql);
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    Stmt& i64(int i, int64_t v) { sqlite3_bind_int64(s, i, v); return *this; }
-    Stmt& text(int i, const std::string& v) {
-        sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool step() {
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw std::runtime_error("step");
-        return rc == SQLITE_ROW;
-    }
-    void run() { step(); sqlite3_reset(s); }
-    int64_t col(int c) const { return sqlite3_column_int64(s, c); }
-    std::string str(int c) const {
-        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                           static_cast<size_t>(sqlite3_column_bytes(s, c)));
-    }
-    sqlite3_stmt* s = nullptr;
-};
+// Short names: the floor code below reads best with them.
+using Raw = RawSqlite;
+using Stmt = RawStatement;
 
 struct Fixture {
     std::string folder;
@@ -95,42 +45,6 @@ Fixture& fixture() {
     return f;
 }
 
-void buildHistory(Fixture& f) {
-    Raw raw(f.path);
-    raw.exec("BEGIN");
-    Stmt record(raw.db, "INSERT INTO app_record (appid, cpu, io, memory, timestamp, exception_type) "
-                        "VALUES (?, ?, ?, ?, ?, 0)");
-    Stmt score(raw.db, "INSERT INTO system_score (timestamp, score, warn) VALUES (?, ?, ?)");
-    Stmt exception(raw.db, "INSERT INTO exception_record (subject, subject_type, timestamp, exception_type, "
-                           "exception_value) VALUES (?, ?, ?, ?, 90)");
-    Stmt usage(raw.db, "INSERT INTO app_usage_time (app_id, timestamp, duration) VALUES (?, ?, ?)");
-    Stmt run(raw.db, "INSERT INTO proc_run (appid, create_time, end_time) VALUES (?, ?, ?)");
-    std::vector<std::string> apps;
-    for (int a = 0; a < kApps; ++a) apps.push_back(appName(a));
-
-    const int64_t start = f.now - f.days * kDay;
-    const int64_t cycles = f.days * kDay / kMinute;
-    for (int64_t c = 0; c < cycles; ++c) {
-        const int64_t t = start + c * kMinute;
-        for (int a = 0; a < kApps; ++a)
-            record.text(1, apps[a]).i64(2, (c + a) % 100).i64(3, a).i64(4, (c * 7 + a) % 100).i64(5, t).run();
-        score.i64(1, t).i64(2, 60 + c % 40).i64(3, c % 10 == 0).run();
-        if (c % 10 == 0) exception.text(1, apps[c % kApps]).i64(2, 2).i64(3, t).i64(4, 1 + c % 3).run();
-        if (c % 50 == 0) exception.text(1, "system").i64(2, 1).i64(3, t).i64(4, 1 + c % 4).run();
-        if (c % 100000 == 99999) raw.exec("COMMIT; BEGIN");
-    }
-    for (int64_t d = 0; d < f.days; ++d) {
-        for (int a = 0; a < kApps; ++a) {
-            usage.text(1, apps[a]).i64(2, start + d * kDay).i64(3, 600 + a).run();
-            for (int r = 0; r < 4; ++r) {
-                const int64_t begin = start + d * kDay + r * 6 * 3600000LL;
-                run.text(1, apps[a]).i64(2, begin).i64(3, begin + 3600000LL).run();
-            }
-        }
-    }
-    raw.exec("COMMIT");
-}
-
 void setUp() {
     Fixture& f = fixture();
     const char* dir = std::getenv("LXAW_BENCH_DIR");
@@ -144,10 +58,13 @@ void setUp() {
     // The storage creates the file and its schema; the history goes in raw.
     { EncryptedAppAwareDB(platform::utf8ToUtf16(f.path), kKey).systemScoresSince(0); }
     std::fprintf(stderr, "building %lld days of history...\n", static_cast<long long>(f.days));
-    buildHistory(f);
+    {
+        Raw raw(f.path, kKey, {.walJournal = true});
+        buildHistory(raw, f.now, f.days, [](int app, int64_t) -> int64_t { return 600 + app; });
+    }
     f.db = std::make_unique<EncryptedAppAwareDB>(platform::utf8ToUtf16(f.path), kKey);
     f.db->isOpen();
-    f.raw = std::make_unique<Raw>(f.path);
+    f.raw = std::make_unique<Raw>(f.path, kKey, RawSqliteOptions{.walJournal = true});
 }
 
 void tearDown() {
