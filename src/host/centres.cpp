@@ -76,7 +76,8 @@ lxsuite::ILocalAppCenterEx* localAppCenterEx() {
 RefHandle<lxsuite::IInsertSession> openEventSession(const std::string& userName) {
     auto open = exportOf<lxsuite::OpenInsertSessionFn>("lxeventlog.dll", "openInsertSession");
     if (!open) return {};
-    return RefHandle<lxsuite::IInsertSession>::adopt(open(userName.c_str()));
+    // The session comes without a reference; the handle takes its own.
+    return RefHandle<lxsuite::IInsertSession>(open(userName.c_str()));
 }
 
 }  // namespace lxappaware::host

@@ -127,6 +127,13 @@ TEST_F(HostTest, CataloguesNotificationsAndEventSession) {
     auto session = openEventSession("tester");
     ASSERT_TRUE(session);
     EXPECT_STREQ(session->user(), "tester");
+    // The session comes without a reference: the handle must hold one of
+    // its own, or its release would never bring the count back to 0.
+    session->addRef();
+    session->addRef();
+    const int32_t left = session->release();
+    EXPECT_EQ(left, 2);
+    if (left == 2) session->release();
 }
 
 }  // namespace
