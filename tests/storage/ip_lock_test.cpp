@@ -75,6 +75,31 @@ TEST_F(IpLockTest, TheLockFileIsReadOnlyForOthersAndNeverALink) {
     EXPECT_EQ(home->readFile("victim"), "keep me");
 }
 
+TEST_F(IpLockTest, AFifoPlantedAsTheLockFileDoesNotStallTheOpen) {
+    ASSERT_EQ(mkfifo(home->file("locks/VOK-LOCK-fifo").c_str(), 0644), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LX::IPCriticalSection section(u"Global\\VOK-LOCK-fifo");
+        section.lock();
+        section.unlock();
+        _exit(section.crossProcess() ? 2 : 0);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "opening the lock stalled on a FIFO";
+    }
+    // Not a lock file: the object falls back to serialising threads only.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(IpLockTest, TheHolderMayRelockAndOtherThreadsWait) {
     LX::IPCriticalSection section(u"Global\\VOK-LOCK-threads");
     LX::IPCriticalSection sameName(u"Global\\VOK-LOCK-threads");

@@ -39,12 +39,13 @@ int prepareFolder(const std::string& folder, bool machineWide) {
 }
 
 // Opens without O_CREAT first: in a sticky folder the kernel may refuse
-// O_CREAT on a file another user owns, even when it exists.
+// O_CREAT on a file another user owns, even when it exists. O_NONBLOCK keeps
+// a FIFO planted under the name from stalling the open; flock still waits.
 int openLockFile(const std::string& path, int& error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
-            fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
             if (fd >= 0) fchmod(fd, 0644);
             else if (errno == EEXIST) continue;
         }
