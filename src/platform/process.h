@@ -22,8 +22,8 @@ struct ProcessCounters {
 // process is gone or may not be queried).
 int readProcessCounters(uint32_t pid, ProcessCounters& counters);
 
-// Full image path; empty when it cannot be read or is longer than 259
-// characters.
+// Full image path (the one it was started from, also after its file was
+// replaced); empty when it cannot be read or is longer than 259 characters.
 std::u16string processImagePath(uint32_t pid);
 
 }  // namespace lxappaware::platform

@@ -70,6 +70,39 @@ TEST(ProcessSampler, DropsExitedAndIgnoresStartedProcesses) {
     for (const auto& p : out) EXPECT_TRUE(p->measured);
 }
 
+// A package upgrade renames a new file over a running program; procfs then
+// shows the old path with " (deleted)" appended. The process must still be
+// reported under its path, and a program really named so keep its name.
+TEST(ProcessSampler, ReplacedProgramKeepsItsPath) {
+    namespace fs = std::filesystem;
+    char folderName[] = "/tmp/lxaw-replaced-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const fs::path folder(folderName);
+    const fs::path replaced = folder / "tool";
+    const fs::path named = folder / "other (deleted)";
+    fs::copy_file("/bin/sleep", replaced);
+    fs::copy_file("/bin/sleep", named);
+    lxtest::ChildProcess upgraded({replaced.string(), "30"});
+    lxtest::ChildProcess literal({named.string(), "30"});
+    fs::copy_file("/bin/sleep", folder / "tool.new");
+    fs::rename(folder / "tool.new", replaced);
+
+    ProcessSampler sampler;
+    sampler.prime();
+    window();
+    ProcInfoList out;
+    ASSERT_TRUE(sampler.collect(out));
+    const ProcInfo* u = findPid(out, upgraded.pid());
+    const ProcInfo* l = findPid(out, literal.pid());
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(platform::utf16ToUtf8(u->path), replaced.string());
+    EXPECT_EQ(platform::utf16ToUtf8(l->path), named.string());
+    upgraded.stop();
+    literal.stop();
+    fs::remove_all(folder);
+}
+
 TEST(ProcessSampler, CollectWithoutPrimeLeavesOutputAlone) {
     ProcessSampler sampler;
     ProcInfoList out;

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
@@ -72,6 +73,16 @@ bool parseStat(std::string_view text, ProcessCounters& counters) {
     return true;
 }
 
+// procfs appends this to the link of a program whose file was removed or
+// replaced since it started (as a package upgrade does).
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+bool namesSameFile(const char* a, const char* b) {
+    struct stat first {}, second {};
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 uint64_t readIoTotal(uint32_t pid) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/io", pid);
@@ -111,9 +122,13 @@ std::u16string processImagePath(uint32_t pid) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
     char target[4096];
-    const ssize_t length = readlink(path, target, sizeof target);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return {};
-    std::u16string image = utf8ToUtf16(std::string_view(target, static_cast<size_t>(length)));
+    const ssize_t length = readlink(path, target, sizeof target - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target - 1) return {};
+    target[length] = '\0';
+    std::string_view image8(target, static_cast<size_t>(length));
+    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, path))
+        image8.remove_suffix(kDeletedSuffix.size());
+    std::u16string image = utf8ToUtf16(image8);
     if (image.size() > kMaxImagePath) return {};
     return image;
 }
