@@ -1,10 +1,10 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include "platform/linux/dir_handle.h"
 
 namespace lxappaware::platform {
 
@@ -12,17 +12,6 @@ namespace {
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr uint64_t kEpochDifferenceSeconds = 11644473600ULL;
-
-class DirHandle {
-public:
-    explicit DirHandle(DIR* dir) : dir_(dir) {}
-    ~DirHandle() { if (dir_) closedir(dir_); }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    DIR* get() const { return dir_; }
-private:
-    DIR* dir_;
-};
 
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));

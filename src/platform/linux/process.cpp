@@ -1,11 +1,11 @@
 #include "platform/process.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include "platform/linux/dir_handle.h"
 #include "platform/linux/proc_file.h"
 #include "platform/text.h"
 
@@ -14,17 +14,6 @@ namespace lxappaware::platform {
 namespace {
 
 constexpr size_t kMaxImagePath = 259;
-
-class DirHandle {
-public:
-    explicit DirHandle(DIR* dir) : dir_(dir) {}
-    ~DirHandle() { if (dir_) closedir(dir_); }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-    DIR* get() const { return dir_; }
-private:
-    DIR* dir_;
-};
 
 uint64_t pageSize() {
     static const uint64_t size = [] {
