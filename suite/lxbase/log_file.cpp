@@ -1,7 +1,6 @@
 #include "log_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,12 +54,27 @@ std::string localTimestamp() {
     return buffer;
 }
 
+// Whole-file write lock of this process on `fd`. A record lock, not flock:
+// forked children share the parent's open log descriptor, and flock locks
+// belong to that shared description, so they would not exclude each other.
+bool lockWhole(int fd, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    while (fcntl(fd, F_SETLKW, &range) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Moves a full log aside; true when the open file is no longer the log. The
 // lock and the inode check make sure that of several processes seeing the
 // same full file, only one renames it.
 bool rotateIfFull(int fd, const std::string& path) {
     struct stat current {};
-    if (fstat(fd, &current) != 0 || current.st_size < kLogRotateBytes || flock(fd, LOCK_EX) != 0) {
+    if (fstat(fd, &current) != 0 || current.st_size < kLogRotateBytes || !lockWhole(fd, F_WRLCK)) {
         return false;
     }
     struct stat named {};
@@ -68,7 +82,7 @@ bool rotateIfFull(int fd, const std::string& path) {
         std::string older = path + ".1";
         rename(path.c_str(), older.c_str());
     }
-    flock(fd, LOCK_UN);
+    lockWhole(fd, F_UNLCK);
     return true;
 }
 
@@ -134,9 +148,17 @@ bool appendLogLine(const std::string& line) {
     // One descriptor per process, reopened only when the home changes or the
     // file was rotated or removed underneath it: the monitor logs a line per
     // process per cycle, and a mkdir chain plus open per line dominated it.
-    static std::mutex guard;
-    static std::string openPath;
-    static std::unique_ptr<LogDescriptor> log;
+    // Never destroyed: detached timer threads may still log while the
+    // process runs its exit handlers.
+    struct State {
+        std::mutex guard;
+        std::string openPath;
+        std::unique_ptr<LogDescriptor> log;
+    };
+    static State& state = *new State;
+    std::mutex& guard = state.guard;
+    std::string& openPath = state.openPath;
+    std::unique_ptr<LogDescriptor>& log = state.log;
     std::lock_guard<std::mutex> hold(guard);
     std::string path = logFilePath();
     if (!log || openPath != path || !stillTheLog(log->get(), path)) {

@@ -29,6 +29,8 @@ public:
     }
     void onTimerEventForce() override {
         ++forced;
+        if (forcedWaitsFor)
+            while (!*forcedWaitsFor) std::this_thread::sleep_for(milliseconds(1));
         notify();
     }
     bool waitFor(const std::function<bool()>& done, milliseconds limit = seconds(10)) {
@@ -42,6 +44,7 @@ public:
     milliseconds tickDuration{0};
     bool raise = false;
     std::atomic<int>* outsideTicks = nullptr;   // outlives the target
+    std::atomic<bool>* forcedWaitsFor = nullptr;  // outlives the target
 
 private:
     void notify() {
@@ -104,10 +107,15 @@ TEST(ThreadTimer, StopDuringALongCallLetsItFinishAndMakesNoMore) {
 }
 
 TEST(ThreadTimer, StopRightAfterStartStillMakesTheForcedCallOnce) {
+    // The forced call lasts until the stop is made: a slow caller must not
+    // let a zero period slip a tick in between start and stop.
+    std::atomic<bool> stopped{false};
     auto target = std::make_shared<CountingTarget>();
+    target->forcedWaitsFor = &stopped;
     auto timer = std::make_shared<ThreadTimer>(0, target);
     timer->start();
     timer->stop();
+    stopped = true;
     std::weak_ptr<ThreadTimer> watch = timer;
     timer.reset();
     ASSERT_TRUE(endsWithin(watch));

@@ -86,8 +86,15 @@ struct FileLock::Entry {
 namespace {
 
 std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& folder, const std::string& fileName) {
-    static std::mutex registryMutex;
-    static std::map<std::string, std::weak_ptr<FileLock::Entry>> registry;
+    // Never destroyed: databases owned by detached timer threads may still
+    // be created or closed while the process runs its exit handlers.
+    struct Registry {
+        std::mutex mutex;
+        std::map<std::string, std::weak_ptr<FileLock::Entry>> entries;
+    };
+    static Registry& shared = *new Registry;
+    std::mutex& registryMutex = shared.mutex;
+    auto& registry = shared.entries;
 
     const std::string path = folder + "/" + fileName;
     std::lock_guard<std::mutex> guard(registryMutex);
