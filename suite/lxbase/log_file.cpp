@@ -69,29 +69,25 @@ bool lockWhole(int fd, short type) {
     return true;
 }
 
+// Whether the file open as `open` is still the one named `path`.
+bool namesTheSameFile(const struct stat& open, const std::string& path) {
+    struct stat named {};
+    return stat(path.c_str(), &named) == 0 && named.st_ino == open.st_ino && named.st_dev == open.st_dev;
+}
+
 // Moves a full log aside; true when the open file is no longer the log. The
 // lock and the inode check make sure that of several processes seeing the
 // same full file, only one renames it.
-bool rotateIfFull(int fd, const std::string& path) {
-    struct stat current {};
-    if (fstat(fd, &current) != 0 || current.st_size < kLogRotateBytes || !lockWhole(fd, F_WRLCK)) {
+bool rotateIfFull(int fd, const struct stat& current, const std::string& path) {
+    if (current.st_size < kLogRotateBytes || !lockWhole(fd, F_WRLCK)) {
         return false;
     }
-    struct stat named {};
-    if (stat(path.c_str(), &named) == 0 && named.st_ino == current.st_ino && named.st_dev == current.st_dev) {
+    if (namesTheSameFile(current, path)) {
         std::string older = path + ".1";
         rename(path.c_str(), older.c_str());
     }
     lockWhole(fd, F_UNLCK);
     return true;
-}
-
-// Whether `fd` is still the file named `path` (not rotated, not removed).
-bool stillTheLog(int fd, const std::string& path) {
-    struct stat open {};
-    struct stat named {};
-    return fd >= 0 && fstat(fd, &open) == 0 && open.st_nlink > 0 && stat(path.c_str(), &named) == 0 &&
-           named.st_ino == open.st_ino && named.st_dev == open.st_dev;
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -147,31 +143,44 @@ std::string formatLogLine(int32_t level, std::string_view source, int32_t line, 
 bool appendLogLine(const std::string& line) {
     // One descriptor per process, reopened only when the home changes or the
     // file was rotated or removed underneath it: the monitor logs a line per
-    // process per cycle, and a mkdir chain plus open per line dominated it.
+    // process per cycle, so a line costs one fstat and one write. A rename by
+    // someone else of a log that is not full is noticed within a second.
     // Never destroyed: detached timer threads may still log while the
     // process runs its exit handlers.
     struct State {
         std::mutex guard;
         std::string openPath;
         std::unique_ptr<LogDescriptor> log;
+        std::chrono::steady_clock::time_point lastNameCheck;
     };
     static State& state = *new State;
-    std::mutex& guard = state.guard;
-    std::string& openPath = state.openPath;
-    std::unique_ptr<LogDescriptor>& log = state.log;
-    std::lock_guard<std::mutex> hold(guard);
-    std::string path = logFilePath();
-    if (!log || openPath != path || !stillTheLog(log->get(), path)) {
+    constexpr auto kNameCheckInterval = std::chrono::seconds(1);
+
+    std::lock_guard<std::mutex> hold(state.guard);
+    const std::string path = logFilePath();
+    const auto now = std::chrono::steady_clock::now();
+    struct stat open {};
+    bool current = state.log && state.openPath == path && state.log->get() >= 0 &&
+                   fstat(state.log->get(), &open) == 0 && open.st_nlink > 0;
+    if (current && now - state.lastNameCheck >= kNameCheckInterval) {
+        current = namesTheSameFile(open, path);
+        state.lastNameCheck = now;
+    }
+    if (!current) {
         if (!createDirectories(logsDir())) {
             return false;
         }
-        log = std::make_unique<LogDescriptor>(path);
-        openPath = path;
+        state.log = std::make_unique<LogDescriptor>(path);
+        state.openPath = path;
+        state.lastNameCheck = now;
+        if (state.log->get() < 0 || fstat(state.log->get(), &open) != 0) {
+            return false;
+        }
     }
-    if (log->get() >= 0 && rotateIfFull(log->get(), path)) {
-        log->reopen();
+    if (rotateIfFull(state.log->get(), open, path)) {
+        state.log->reopen();
     }
-    return log->get() >= 0 && writeAll(log->get(), line);
+    return state.log->get() >= 0 && writeAll(state.log->get(), line);
 }
 
 }  // namespace lxsuite::base

@@ -30,20 +30,19 @@ uint64_t clockTicksPerSecond() {
 }  // namespace
 
 long readSmallFile(const char* path, char* buffer, size_t size) {
+    if (size == 0) return -EINVAL;
     FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return -errno;
-    size_t filled = 0;
-    while (filled + 1 < size) {
-        const ssize_t got = read(fd.get(), buffer + filled, size - 1 - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (got == 0) break;
-        filled += static_cast<size_t>(got);
-    }
-    buffer[filled] = '\0';
-    return static_cast<long>(filled);
+    // procfs fills the whole buffer unless the file ends first, so one read
+    // is the whole file: a second one would only find the end, at the cost
+    // of a system call per file per process per snapshot.
+    ssize_t got;
+    do {
+        got = read(fd.get(), buffer, size - 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return -errno;
+    buffer[got] = '\0';
+    return static_cast<long>(got);
 }
 
 uint64_t parseUnsigned(std::string_view& text) {
