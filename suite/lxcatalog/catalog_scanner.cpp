@@ -92,14 +92,22 @@ std::vector<Package> readInstalledPackages(std::istream& in) {
     return out;
 }
 
-// The package's own executables in bin/ and sbin/ folders, as real paths.
-std::vector<std::string> packageExecutables(const std::string& infoDir, const Package& package) {
+// Every path the package's file list names, in list order.
+std::vector<std::string> packageFiles(const std::string& infoDir, const Package& package) {
     std::ifstream list(infoDir + "/" + package.name + ".list");
     if (!list) list.open(infoDir + "/" + package.name + ":" + package.architecture + ".list");
     std::vector<std::string> out;
     std::string path;
     while (std::getline(list, path)) {
-        if (path.empty() || path[0] != '/') continue;
+        if (!path.empty() && path[0] == '/') out.push_back(std::move(path));
+    }
+    return out;
+}
+
+// The package's own executables in bin/ and sbin/ folders, as real paths.
+std::vector<std::string> packageExecutables(const std::vector<std::string>& files) {
+    std::vector<std::string> out;
+    for (const auto& path : files) {
         std::string folder = baseName(parentFolder(path));
         if (folder != "bin" && folder != "sbin") continue;
         if (!isExecutableFile(path, false)) continue;
@@ -110,16 +118,36 @@ std::vector<std::string> packageExecutables(const std::string& infoDir, const Pa
     return out;
 }
 
-// The deepest folder that holds every executable.
-std::string commonFolder(const std::vector<std::string>& paths) {
-    if (paths.empty()) return {};
-    std::string common = parentFolder(paths.front());
-    for (const auto& path : paths) {
-        while (common != "/" && !(startsWith(path, common) && path.size() > common.size() &&
-                                  path[common.size()] == '/'))
-            common = parentFolder(common);
+// Rank of a folder that holds packages' own folders (lower is better), or -1.
+int packageHomeRank(const std::string& folder) {
+    std::string kind = baseName(folder);
+    // A multiarch folder under lib, such as lib/x86_64-linux-gnu.
+    if (kind.find("-linux-") != std::string::npos && baseName(parentFolder(folder)) == "lib") kind = "lib";
+    static const char* const kRanked[] = {"opt", "lib", "libexec", "share"};
+    for (int rank = 0; rank < 4; ++rank)
+        if (kind == kRanked[rank]) return rank;
+    return -1;
+}
+
+// The package's own folder, as a real path: a folder named after the package
+// directly under an opt, lib, libexec or share folder; "" when it has none.
+// Shared folders such as /usr/bin or / are never taken: their size would
+// count every other program too. Variable and configuration data (/var,
+// /etc) is not where a program is installed.
+std::string packageFolder(const std::vector<std::string>& files, const std::string& name) {
+    std::string best;
+    int bestRank = 99;
+    for (const auto& path : files) {
+        for (std::string folder = path; folder.size() > 1; folder = parentFolder(folder)) {
+            if (baseName(folder) != name || startsWith(folder, "/var/") || startsWith(folder, "/etc/")) continue;
+            int rank = packageHomeRank(parentFolder(folder));
+            if (rank >= 0 && rank < bestRank && isDirectory(folder)) {
+                best = folder;
+                bestRank = rank;
+            }
+        }
     }
-    return common;
+    return best.empty() ? best : realPath(best);
 }
 
 DesktopEntry readDesktopEntry(const std::string& file) {
@@ -218,7 +246,8 @@ bool CatalogScanner::scan(std::vector<CatalogEntry>& applications, std::string& 
     }
     std::map<std::string, CatalogEntry> byId;  // sorted output, one entry per package name
     for (const Package& package : readInstalledPackages(status)) {
-        auto executables = packageExecutables(sources_.dpkgInfoDir, package);
+        const auto files = packageFiles(sources_.dpkgInfoDir, package);
+        auto executables = packageExecutables(files);
         if (executables.empty()) continue;
         auto [it, fresh] = byId.try_emplace(package.name);
         CatalogEntry& entry = it->second;
@@ -227,6 +256,7 @@ bool CatalogScanner::scan(std::vector<CatalogEntry>& applications, std::string& 
             entry.displayName = package.name;
             entry.publisher = package.maintainer;
             entry.version = package.version;
+            entry.installLocation = packageFolder(files, package.name);
             if (!sources_.appDataFolder.empty() &&
                 isDirectory(sources_.appDataFolder + "/" + package.name))
                 entry.dataFolders.push_back("%appdata%/" + package.name);
@@ -238,7 +268,6 @@ bool CatalogScanner::scan(std::vector<CatalogEntry>& applications, std::string& 
 
     std::unordered_map<std::string, CatalogEntry*> byExecutable;
     for (auto& [id, entry] : byId) {
-        entry.installLocation = commonFolder(entry.executables);
         for (const auto& path : entry.executables) byExecutable.emplace(path, &entry);
     }
 

@@ -37,6 +37,8 @@ protected:
         fs::create_symlink(bin + "/tool", bin + "/tool-alias");
         writeText(root + "/usr/sbin/toold", "#!/bin/sh\n", kExecutable);
         writeText(root + "/usr/lib/tool/helper", "#!/bin/sh\n", kExecutable);  // not in bin/
+        writeText(root + "/usr/share/tool/data.txt", "data\n");
+        writeText(root + "/usr/share/doc/tool/README", "doc\n");
         writeText(bin + "/multi", "#!/bin/sh\n", kExecutable);
         writeText(bin + "/removed", "#!/bin/sh\n", kExecutable);
 
@@ -48,7 +50,8 @@ protected:
                   "Package: multi\nStatus: hold ok installed\nArchitecture: amd64\nMaintainer: M\n");
         std::string info = root + "/info";
         writeText(info + "/tool.list", "/.\n/usr\n/usr/bin\n" + bin + "/tool\n" + bin + "/tool-data\n" + bin +
-                  "/tool-alias\n" + root + "/usr/sbin/toold\n" + root + "/usr/lib/tool/helper\n");
+                  "/tool-alias\n" + root + "/usr/sbin/toold\n" + root + "/usr/share/tool/data.txt\n" + root +
+                  "/usr/share/doc/tool/README\n" + root + "/usr/lib/tool/helper\n");
         writeText(info + "/removed.list", bin + "/removed\n");
         writeText(info + "/docs.list", "/usr/share/doc/docs/README\n");
         writeText(info + "/multi:amd64.list", bin + "/multi\n");
@@ -85,6 +88,7 @@ TEST_F(ScanFixture, InstalledPackagesWithProgramsBecomeApplications) {
     EXPECT_EQ(multi.displayName, "multi");
     EXPECT_EQ(multi.executables, std::vector<std::string>{fs::canonical(bin + "/multi").string()});
     EXPECT_EQ(multi.dataFolders, std::vector<std::string>{"%appdata%/multi"});
+    EXPECT_EQ(multi.installLocation, "");  // no folder of its own; never the shared bin folder
 
     const CatalogEntry& tool = apps[1];
     EXPECT_EQ(tool.id, "tool");
@@ -95,7 +99,7 @@ TEST_F(ScanFixture, InstalledPackagesWithProgramsBecomeApplications) {
     std::string canonicalRoot = fs::canonical(root).string();
     EXPECT_EQ(tool.executables,
               (std::vector<std::string>{canonicalRoot + "/usr/bin/tool", canonicalRoot + "/usr/sbin/toold"}));
-    EXPECT_EQ(tool.installLocation, canonicalRoot + "/usr");
+    EXPECT_EQ(tool.installLocation, canonicalRoot + "/usr/lib/tool");
     EXPECT_TRUE(tool.dataFolders.empty());
 }
 
