@@ -28,7 +28,9 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const std::string& data) {
+}  // namespace
+
+bool writeAllBytes(int fd, std::string_view data) {
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = write(fd, data.data() + done, data.size() - done);
@@ -42,7 +44,6 @@ bool writeAll(int fd, const std::string& data) {
     }
     return true;
 }
-}  // namespace
 
 std::optional<std::string> readFileBytes(const std::string& path, size_t maxBytes, std::string& error) {
     Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -72,14 +73,15 @@ std::optional<std::string> readFileBytes(const std::string& path, size_t maxByte
     }
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error) {
+bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error,
+                           mode_t mode) {
     std::string temp = path + ".XXXXXX";
-    Descriptor fd(mkstemp(temp.data()));
+    Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         error = "cannot create " + temp + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), data) && fsync(fd.get()) == 0;
+    bool ok = fchmod(fd.get(), mode) == 0 && writeAllBytes(fd.get(), data) && fsync(fd.get()) == 0;
     ok = fd.closeNow() && ok;
     if (ok && rename(temp.c_str(), path.c_str()) == 0) {
         return true;

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "directories.h"
+#include "file_bytes.h"
 #include "suite_home.h"
 
 namespace lxsuite::base {
@@ -90,21 +91,6 @@ bool rotateIfFull(int fd, const struct stat& current, const std::string& path) {
     return true;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string logFilePath() { return logsDir() + "/lxsuite.log"; }
@@ -180,7 +166,7 @@ bool appendLogLine(const std::string& line) {
     if (rotateIfFull(state.log->get(), open, path)) {
         state.log->reopen();
     }
-    return state.log->get() >= 0 && writeAll(state.log->get(), line);
+    return state.log->get() >= 0 && writeAllBytes(state.log->get(), line);
 }
 
 }  // namespace lxsuite::base

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/directories.h"
+#include "common/file_bytes.h"
 #include "common/suite_home.h"
 
 namespace lxsuite::catalog {
@@ -44,17 +45,6 @@ public:
 private:
     int fd_;
 };
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -129,21 +119,8 @@ bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& 
         error = "cannot create folder " + folder + ": " + std::strerror(errno);
         return false;
     }
-    std::string temp = path + ".tmp.XXXXXX";
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        error = "cannot create " + temp + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string text = catalogJson(entries);
-    bool ok = ::fchmod(fd.get(), 0644) == 0 && writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-    int savedErrno = errno;
-    ok = fd.closeNow() == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    if (ok) savedErrno = errno;
-    ::unlink(temp.c_str());
-    error = "cannot write " + path + ": " + std::strerror(savedErrno);
-    return false;
+    // Readable by all, like the package database it is made from.
+    return lxsuite::replaceFileAtomically(path, catalogJson(entries), error, 0644);
 }
 
 std::string catalogPath() { return lxsuite::configDir() + "/catalog.json"; }

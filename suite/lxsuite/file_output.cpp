@@ -10,20 +10,11 @@
 
 #include <openssl/rand.h>
 
+#include "common/file_bytes.h"
+
 namespace lxsuite::tool {
 
 namespace {
-
-bool writeAll(int fd, const std::string& contents) {
-    size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 bool randomBytes(std::vector<unsigned char>& bytes) {
     return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
@@ -42,20 +33,7 @@ std::string hex(const std::vector<unsigned char>& bytes) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const std::string& contents, mode_t mode, std::string& error) {
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return lxsuite::replaceFileAtomically(path, contents, error, mode);
 }
 
 bool createFileIfMissing(const std::string& path, const std::string& contents, mode_t mode, bool& created,
@@ -67,7 +45,7 @@ bool createFileIfMissing(const std::string& path, const std::string& contents, m
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = writeAll(fd, contents);
+    const bool written = lxsuite::writeAllBytes(fd, contents);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         error = "cannot write " + path;
