@@ -79,7 +79,7 @@ TEST_F(PluginTest, InitBoundStartsBothTimersAndLaterBindOnlyLogs) {
             ok = ok && host::userCenter()->unbindDevice() && !plugin->started() && !plugin->monitorTimerSet() &&
                  !plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceUnBind \n") == 1;
             if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -99,7 +99,7 @@ TEST_F(PluginTest, InitUnboundReturnsFalseAndTheBindEventStarts) {
                  plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceBind, user[ ann ] \n") == 1 &&
                  countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
             if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -118,7 +118,7 @@ TEST_F(PluginTest, InitWithoutConfigFailsAndBindStillStartsWithDefaults) {
             ok = ok && host::userCenter()->bindDevice("tester") && plugin->started() &&
                  countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
             if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -134,7 +134,7 @@ TEST_F(PluginTest, MonitorPeriodWrapsOnThirtyTwoBits) {
             // 4 999 999 000 ms modulo 2^32.
             const bool ok = countOf(home.logText(), "threadTimer, timeout: 705031704 \n") == 1;
             plugin.onUnbind();
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }

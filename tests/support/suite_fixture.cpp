@@ -1,6 +1,7 @@
 #include "suite_fixture.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,10 +62,51 @@ std::string accountJson(bool bound, const std::string& user) {
     return account.dump(2) + "\n";
 }
 
+// Homes of this process still alive: a test that ends its process with
+// exit() (a death test, a child that reports through its exit code) would
+// otherwise leave its home, seed and all, in the temporary folder.
+struct LiveHomes {
+    std::mutex mutex;
+    std::vector<std::pair<pid_t, std::string>> homes;
+};
+
+LiveHomes& liveHomes() {
+    static LiveHomes& live = *new LiveHomes;  // used from atexit: never destroyed
+    return live;
+}
+
+void removeHomesOfThisProcess() {
+    LiveHomes& live = liveHomes();
+    std::lock_guard lock(live.mutex);
+    for (const auto& [owner, path] : live.homes) {
+        std::error_code ignored;
+        if (owner == getpid()) fs::remove_all(path, ignored);
+    }
+}
+
+void remember(const std::string& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(removeHomesOfThisProcess); });
+    LiveHomes& live = liveHomes();
+    std::lock_guard lock(live.mutex);
+    live.homes.emplace_back(getpid(), path);
+}
+
+void forget(const std::string& path) {
+    LiveHomes& live = liveHomes();
+    std::lock_guard lock(live.mutex);
+    std::erase_if(live.homes, [&](const auto& home) { return home.second == path && home.first == getpid(); });
+}
+
 }  // namespace
 
 std::string buildModuleDir() { return LXTEST_MODULE_DIR; }
 std::string buildBinDir() { return LXTEST_BIN_DIR; }
+
+void exitChild(bool ok) {
+    removeHomesOfThisProcess();
+    std::_Exit(ok ? 0 : 1);
+}
 
 void loadSuiteModules() {
     static std::once_flag once;
@@ -77,6 +121,7 @@ SuiteHome::SuiteHome(const std::string& user) {
     char pattern[] = "/tmp/lxh-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+    remember(path_);
 
     fs::create_directories(file("Config"));
     fs::create_directories(file("Logs"));
@@ -99,6 +144,7 @@ SuiteHome::~SuiteHome() {
         unsetenv("LXSUITE_HOME");
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+    forget(path_);
 }
 
 std::string SuiteHome::file(const std::string& relative) const { return path_ + "/" + relative; }

@@ -14,6 +14,11 @@ std::string buildBinDir();      // <build>/bin
 // test when one cannot be loaded. The plug-in library is not loaded.
 void loadSuiteModules();
 
+// Ends a child process (a death test) with `ok` as its verdict: removes the
+// suite homes this process made, then _Exit, so that neither static
+// destructors nor detached timer threads race with the ending.
+[[noreturn]] void exitChild(bool ok);
+
 // A fresh suite home under the temporary folder, set as LXSUITE_HOME for the
 // process while the object lives (the modules read it at every call):
 // Config/seed (random, 0600), Config/settings.json "{}", Config/account.json

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <thread>
@@ -201,7 +200,7 @@ TEST_F(ThresholdsInstance, LoadsTheEncryptedFileOnce) {
             const bool ok = seen[0] == &t && seen[1] == &t && t.loaded && t.frequency == 20 && t.time == 2 &&
                             t.find("app.one") && t.find("app.one")->cpu == 50 && t.systemPerf &&
                             Thresholds::instance().loaded;
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -218,7 +217,7 @@ TEST_F(ThresholdsInstance, TamperedFileIsNotLoadedAndNotLogged) {
             const Thresholds& t = Thresholds::instance();
             const bool ok = !t.loaded && t.frequency == 60 && t.time == 1 && !t.systemPerf &&
                             home.logText().find("load threshold data failed") == std::string::npos;
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -229,7 +228,7 @@ TEST_F(ThresholdsInstance, MissingFileIsNotLoadedAndConfigFolderIsMade) {
             lxtest::SuiteHome home;
             std::filesystem::remove_all(home.file("Config/appaware.xml"));
             const Thresholds& t = Thresholds::instance();
-            std::_Exit(!t.loaded && std::filesystem::is_directory(home.file("Config")) ? 0 : 1);
+            lxtest::exitChild(!t.loaded && std::filesystem::is_directory(home.file("Config")));
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -246,7 +245,7 @@ TEST_F(ThresholdsInstance, MalformedFileLogsTheParserLine) {
                             log.find("Thresholds::load load threshold data failed[ ") != std::string::npos &&
                             log.find(" ], description[ ") != std::string::npos && log.find(" ] \n") != std::string::npos;
             if (!ok) std::fprintf(stderr, "%s", log.c_str());
-            std::_Exit(ok ? 0 : 1);
+            lxtest::exitChild(ok);
         },
         ::testing::ExitedWithCode(0), "");
 }
