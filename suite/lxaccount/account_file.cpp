@@ -1,6 +1,5 @@
 #include "account_file.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/file_bytes.h"
 #include "common/suite_home.h"
 
 namespace lxsuite::account {
@@ -45,18 +45,10 @@ bool writeAccountState(const AccountState& state) {
         {"bound", state.bound},
         {"boundUser", state.boundUser},
     };
-    const std::string text = doc.dump(2) + "\n";
-    const std::string path = accountFilePath();
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    // An OS user name need not be valid UTF-8; a replaced byte beats a throw.
+    const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::string error;
+    return lxsuite::replaceFileAtomically(accountFilePath(), text, error);
 }
 
 bool isValidUserName(std::string_view name) {

@@ -13,7 +13,9 @@ namespace lxsuite::tool {
 
 namespace {
 
-constexpr int kReplyTimeoutSeconds = 15;
+// The host replies after the observers have run: on notification 30 that is a
+// whole upload, bounded by the HTTP time-outs (30 s by default).
+constexpr int kReplyTimeoutSeconds = 90;
 constexpr size_t kMaxReply = 4096;
 
 class Socket {
