@@ -8,27 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unique_fd.h"
+
 namespace lxsuite {
-
-namespace {
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { closeNow(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool closeNow() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
 
 bool writeAllBytes(int fd, std::string_view data) {
     size_t done = 0;
@@ -46,7 +28,7 @@ bool writeAllBytes(int fd, std::string_view data) {
 }
 
 std::optional<std::string> readFileBytes(const std::string& path, size_t maxBytes, std::string& error) {
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return std::nullopt;
@@ -76,7 +58,7 @@ std::optional<std::string> readFileBytes(const std::string& path, size_t maxByte
 bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error,
                            mode_t mode) {
     std::string temp = path + ".XXXXXX";
-    Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
+    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         error = "cannot create " + temp + ": " + std::strerror(errno);
         return false;

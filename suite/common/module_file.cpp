@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unique_fd.h"
+
 namespace lxsuite {
 
 namespace {
@@ -25,22 +27,6 @@ bool endsWithDll(std::string_view name) {
 bool trustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 bool writableByOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -94,7 +80,7 @@ std::string resolveModuleDirectory(const std::string& moduleFolder, std::string_
 
 ModuleCheck verifyModuleFile(const std::string& path) {
     // The descriptor pins the file we judge; O_NOFOLLOW refuses a link.
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         return errno == ENOENT ? ModuleCheck::NotFound : errno == ELOOP ? ModuleCheck::Unsafe : ModuleCheck::Failed;
     }

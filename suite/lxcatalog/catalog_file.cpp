@@ -11,6 +11,7 @@
 #include "common/directories.h"
 #include "common/file_bytes.h"
 #include "common/suite_home.h"
+#include "common/unique_fd.h"
 
 namespace lxsuite::catalog {
 namespace {
@@ -33,18 +34,6 @@ std::vector<std::string> stringList(const json& object, const char* key) {
         if (item.is_string()) out.push_back(item.get<std::string>());
     return out;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    int closeNow() { int rc = ::close(fd_); fd_ = -1; return rc; }
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -90,7 +79,7 @@ std::string catalogJson(const std::vector<CatalogEntry>& entries) {
 
 bool readCatalogText(const std::string& path, std::string& text) {
     text.clear();
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    lxsuite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes)

@@ -8,22 +8,12 @@
 
 #include "common/directories.h"
 #include "common/suite_home.h"
+#include "common/unique_fd.h"
 
 namespace lxsuite::eventlog {
 namespace {
 
 constexpr size_t kMaxUserNameBytes = 200;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) ::close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-private:
-    int fd_;
-};
 
 std::string reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
@@ -53,7 +43,7 @@ bool appendEventLine(const std::string& user, const std::string& line, std::stri
         return false;
     }
     std::string path = eventLogPath(user);
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    lxsuite::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) {
         error = reason("cannot open", path);
         return false;
@@ -78,7 +68,7 @@ bool readEventLog(const std::string& user, std::vector<nlohmann::json>& events, 
         return false;
     }
     std::string path = eventLogPath(user);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    lxsuite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) {
         if (errno == ENOENT) return true;
         error = reason("cannot open", path);

@@ -4,7 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 namespace lxsuite::tray {
 

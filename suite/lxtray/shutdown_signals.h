@@ -3,7 +3,7 @@
 // later (the plug-in's timers) inherit the mask and only this descriptor
 // hears them.
 #pragma once
-#include "unique_fd.h"
+#include "common/unique_fd.h"
 
 namespace lxsuite::tray {
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace lxsuite::tray {
+namespace lxsuite {
 
 class UniqueFd {
 public:
@@ -27,9 +27,15 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
+    // Closes now; false when close reports an error (a write that did not
+    // reach the file). An empty descriptor closes fine.
+    bool closeNow() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int fd_ = -1;
 };
 
-}  // namespace lxsuite::tray
+}  // namespace lxsuite
