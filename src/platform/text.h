@@ -10,6 +10,9 @@ namespace lxappaware::platform {
 std::u16string utf8ToUtf16(std::string_view text);
 // A surrogate pair becomes one four-byte sequence; lone surrogates U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF).
+bool isValidUtf8(std::string_view text);
 // UTF-16LE bytes, two per character, no terminator.
 std::string utf16LeBytes(std::u16string_view text);
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <utility>
 #include "platform/storage_files.h"
+#include "storage/open_database_files.h"
 #include "storage/sqlite_error.h"
 
 namespace lxappaware::sqlite_helper {
@@ -66,6 +67,10 @@ void Connection::openNow() {
         throw std::system_error(rc, sqliteCategory(), message);
     }
     db_ = db;
+    if (namesAFile(path_)) {
+        openFile_ = platform::fileIdentity(path_);
+        if (openFile_) OpenDatabaseFiles::add(*openFile_);
+    }
     // The results of the key and the iteration count surface on first use.
     if (!key_.empty()) sqlite3_key(db_, key_.data(), static_cast<int>(key_.size()));
     if (kdfIter_ > 0) {
@@ -85,6 +90,8 @@ void Connection::openNow() {
 void Connection::closeNow() noexcept {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (openFile_) OpenDatabaseFiles::remove(*openFile_);
+    openFile_.reset();
 }
 
 void Connection::applyJournalMode() { exec("PRAGMA journal_mode = " + journalMode_); }

@@ -4,7 +4,9 @@
 // the journal mode (when chosen). The file is made owner-only before SQLite
 // opens it, so the database and its companions are never readable by others.
 #pragma once
+#include <optional>
 #include <string>
+#include "platform/storage_files.h"
 
 struct sqlite3;
 
@@ -46,6 +48,8 @@ private:
     std::string journalMode_;
     sqlite3* db_ = nullptr;
     int uses_ = 0;
+    // The file while it is open, as registered in OpenDatabaseFiles.
+    std::optional<platform::FileIdentity> openFile_;
 };
 
 }  // namespace lxappaware::sqlite_helper

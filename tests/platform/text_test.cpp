@@ -51,6 +51,15 @@ TEST(Utf16ToUtf8, RoundTripsEveryPlane) {
     EXPECT_EQ(utf8ToUtf16(utf16ToUtf8(text)), text);
 }
 
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
+    for (const char* good : {"", "plain", "j\xC3\xBCrgen", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                             "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF"})
+        EXPECT_TRUE(isValidUtf8(good)) << ::testing::PrintToString(std::string(good));
+    for (const char* bad : {"\xFF", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                            "\xE2\x82", "\xF5\x80\x80\x80"})
+        EXPECT_FALSE(isValidUtf8(bad)) << ::testing::PrintToString(std::string(bad));
+}
+
 TEST(Utf16LeBytes, TwoBytesPerUnitLowFirst) {
     EXPECT_EQ(utf16LeBytes(u"A\u20AC"), std::string("A\0\xAC\x20", 4));
     EXPECT_EQ(utf16LeBytes(u""), "");

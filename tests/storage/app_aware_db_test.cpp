@@ -142,7 +142,10 @@ void expectEverythingEmpty(AppAwareDB& db) {
 TEST_F(AppAwareDBTest, AnUnsafeAccountIdentifierOpensNothing) {
     db.reset();
     const std::vector<std::string> hostile = {"a/b", "../x", "a\\b", std::string("a\0b", 3), "a\nb",
-                                              "tab\there", "\x7f", ".", ".."};
+                                              "tab\there", "\x7f", ".", "..",
+                                              // ill-formed UTF-8: would share a folder through U+FFFD
+                                              "user\xff", "user\xfe", "\xc0\xaf", "\xed\xa0\x80",
+                                              "\xf4\x90\x80\x80", "cut\xe2\x82"};
     for (const std::string& account : hostile) {
         SCOPED_TRACE(::testing::PrintToString(account));
         home->clearLog();

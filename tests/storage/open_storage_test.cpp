@@ -42,6 +42,18 @@ TEST_P(VersionMismatchTest, AFileOfAnotherVersionIsDiscardedWithItsCompanions) {
         << home->logText();
     EXPECT_NE(lxtest::fileBytes(path + "-wal"), "stale wal");
     EXPECT_NE(lxtest::fileBytes(path + "-shm"), "stale shm");
+    // Kept aside (SQLite itself dropped the stale companions when the
+    // version read closed its connection).
+    std::string uuid;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+        const std::string name = entry.path().string();
+        if (name.rfind(path + ".discard-", 0) == 0) uuid = name.substr((path + ".discard-").size());
+    }
+    ASSERT_FALSE(uuid.empty());
+    {
+        lxtest::RawDatabase aside(path + ".discard-" + uuid, keyFor());
+        EXPECT_EQ(aside.integer("PRAGMA user_version"), GetParam());
+    }
 
     lxtest::RawDatabase raw(path, keyFor());
     EXPECT_EQ(raw.integer("PRAGMA user_version"), 2);
@@ -118,7 +130,7 @@ TEST_F(OpenStorageTest, AFailedOpenIsRetriedByTheNextOperation) {
     EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'app_record'"), 1);
 }
 
-TEST_F(OpenStorageTest, DiscardLogsWhatItCannotRemoveOrMoveAside) {
+TEST_F(OpenStorageTest, DiscardMovesAsideAndLogsWhatItCannotMove) {
     using lxappaware::sqlite_helper::discard_impl;
     const std::string base = home->file("Documents/discard");
     const std::u16string wide = lxappaware::platform::utf8ToUtf16(base);
@@ -127,14 +139,13 @@ TEST_F(OpenStorageTest, DiscardLogsWhatItCannotRemoveOrMoveAside) {
     home->writeFile("Documents/discard", "x");
     EXPECT_TRUE(discard_impl(wide, "u1"));
     EXPECT_FALSE(fs::exists(base));
+    EXPECT_EQ(lxtest::fileBytes(base + ".discard-u1"), "x");
 
-    // A folder cannot be unlinked, but it can be moved aside.
     fs::create_directories(base + "/inside");
     EXPECT_TRUE(discard_impl(wide, "u2"));
     EXPECT_TRUE(fs::exists(base + ".discard-u2/inside"));
-    EXPECT_TRUE(logHas("delete file[ " + base + " ], error[ 21 ] \n")) << home->logText();
 
-    // An aside name that is too long cannot be made either.
+    // An aside name that is too long cannot be made.
     fs::create_directories(base + "/inside");
     const std::string longUuid(300, 'u');
     EXPECT_FALSE(discard_impl(wide, longUuid));

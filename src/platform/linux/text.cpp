@@ -111,6 +111,10 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+// Every ill-formed sequence decodes to U+FFFD, which encodes differently
+// from the bytes it replaced; only well-formed text survives the trip.
+bool isValidUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)) == text; }
+
 std::string utf16LeBytes(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);
