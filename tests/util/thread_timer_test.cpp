@@ -55,10 +55,13 @@ private:
     std::condition_variable changed_;
 };
 
-// The timer is gone once its thread has ended and the owner let go.
-bool endsWithin(const std::weak_ptr<ThreadTimer>& timer, milliseconds limit = seconds(10)) {
+// The timer is gone once its thread has ended and the owner let go. A weak
+// pointer expires before the destructor has run, so what the object owns is
+// waited for in the same way.
+template <class T>
+bool endsWithin(const std::weak_ptr<T>& object, milliseconds limit = seconds(10)) {
     const auto deadline = steady_clock::now() + limit;
-    while (!timer.expired()) {
+    while (!object.expired()) {
         if (steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(milliseconds(2));
     }
@@ -103,7 +106,7 @@ TEST(ThreadTimer, StopDuringALongCallLetsItFinishAndMakesNoMore) {
     ASSERT_TRUE(endsWithin(watch));
     EXPECT_EQ(ticks, 1);
     // The timer took its target with it.
-    EXPECT_TRUE(targetWatch.expired());
+    EXPECT_TRUE(endsWithin(targetWatch));
 }
 
 TEST(ThreadTimer, StopRightAfterStartStillMakesTheForcedCallOnce) {
