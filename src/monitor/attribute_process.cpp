@@ -30,29 +30,30 @@ AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleT
 
 }  // namespace
 
-void attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                      const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
-                      uint64_t& ioSum, std::vector<std::string>& seen) {
-    if (!process.measured) return;
+Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
+                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps) {
+    Attribution found;
+    if (!process.measured) return found;
     const std::string path = platform::utf16ToUtf8(process.path);
     logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
-    ioSum += process.ioDelta;
-    if (!catalogue) return;
+    found.io = process.ioDelta;
+    if (!catalogue) return found;
 
     const host::RefHandle<lxsuite::IApplication> record(catalogue->findByPath(path.c_str()));
-    if (!record) return;
+    if (!record) return found;
     const char* id = record->appId();
-    if (!id) return;
+    if (!id) return found;
     const std::string appId(id);
     logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " appid: ", appId));
-    if (!thresholds.find(appId)) return;
+    if (!thresholds.find(appId)) return found;
     logInfo(__LINE__, host::formatLogText("perfmon, path2 ", path, " appid: ", appId));
 
     AppInfo& app = appInfoFor(apps, appId, sampleTime, process, record.get());
     app.cpu += process.cpuDelta;
     app.memory += process.workingSet;
     app.io += process.ioDelta;
-    seen.push_back(appId);
+    found.appId = appId;
+    return found;
 }
 
 }  // namespace lxappaware

@@ -1,6 +1,7 @@
 // Attribution of one measured process to a catalogued application.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 #include <lxsuite/catalog.h>
@@ -10,13 +11,17 @@
 
 namespace lxappaware {
 
-// Adds a measured process's input/output to `ioSum`; when the catalogue
-// knows its image and `thresholds` has limits for the application, adds the
-// process to that application's AppInfo (appending one when new) and its
-// identifier to `seen`. Unmeasured processes are ignored; a null catalogue
-// attributes nothing.
-void attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                      const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
-                      uint64_t& ioSum, std::vector<std::string>& seen);
+// What one process counts for in the window.
+struct Attribution {
+    uint64_t io = 0;     // its input/output, for the machine's sum; 0 when unmeasured
+    std::optional<std::string> appId;   // the watched application it belongs to, if any
+};
+
+// When the catalogue knows a measured process's image and `thresholds` has
+// limits for the application, adds the process to that application's
+// AppInfo (appending one when new). Unmeasured processes count for nothing;
+// a null catalogue attributes nothing.
+Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
+                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps);
 
 }  // namespace lxappaware

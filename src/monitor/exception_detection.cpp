@@ -15,9 +15,7 @@ struct WindowValues {
 };
 
 WindowValues windowValues(uint64_t cpu, uint64_t memory, uint64_t io, const SystemTotals& totals) {
-    return WindowValues{static_cast<uint8_t>(percentOf(cpu, totals.cpuTotal)),
-                        static_cast<uint8_t>(percentOf(memory, totals.physTotal)),
-                        static_cast<int32_t>(static_cast<uint32_t>(io >> 20)),
+    return WindowValues{percentByte(cpu, totals.cpuTotal), percentByte(memory, totals.physTotal), mebibytes32(io),
                         totals.cpuTotal != 0, totals.physTotal != 0};
 }
 
@@ -40,8 +38,7 @@ ExceptionList detect(const WindowValues& values, const Threshold& limit, const s
     if (values.memoryKnown && limit.memory <= values.memoryPercent)
         add(kMemoryException, limit.memoryLevel, values.memoryPercent, limit.memory);
     if (static_cast<uint64_t>(limit.io) <= static_cast<uint64_t>(values.ioMiB))
-        add(kIoException, limit.ioLevel, static_cast<int32_t>(values.ioMiB),
-            static_cast<int32_t>(static_cast<uint32_t>(limit.io)));
+        add(kIoException, limit.ioLevel, static_cast<int32_t>(values.ioMiB), wrap32(limit.io));
     return found;
 }
 
@@ -61,21 +58,19 @@ ExceptionList detectAppExceptions(const AppInfo& app, const std::shared_ptr<Thre
                   app.sampleTime, app.record);
 }
 
-ExceptionList detectSystemExceptions(SystemSample& sample,
+ExceptionList detectSystemExceptions(const SystemSample& sample,
                                      const std::shared_ptr<SystemPerf>& systemPerf,
                                      const SystemTotals& totals) {
     if (!systemPerf) return {};
-    ExceptionList found = detect(windowValues(sample.busyCpu, sample.usedMemory, sample.ioTotal, totals),
-                                 *systemPerf, kSystemSubject, sample.sampleTime, {});
-    sample.score = static_cast<uint8_t>(computeSystemScore(sample, *systemPerf, totals));
-    return found;
+    return detect(windowValues(sample.busyCpu, sample.usedMemory, sample.ioTotal, totals), *systemPerf,
+                  kSystemSubject, sample.sampleTime, {});
 }
 
 int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemPerf,
                            const SystemTotals& totals) {
     const double cpuScore = curve(loadOf(sample.busyCpu, totals.cpuTotal));
     const double memoryScore = curve(loadOf(sample.usedMemory, totals.physTotal));
-    const auto windowMiB = static_cast<int32_t>(static_cast<uint32_t>(sample.ioTotal >> 20));
+    const int32_t windowMiB = mebibytes32(sample.ioTotal);
     double ioScore = 0.0;
     for (const auto& tier : systemPerf.tiers) {
         if (windowMiB >= tier.io) {

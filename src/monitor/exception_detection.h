@@ -19,9 +19,8 @@ using ExceptionList = std::vector<std::shared_ptr<Exception>>;
 ExceptionList detectAppExceptions(const AppInfo& app, const std::shared_ptr<Threshold>& threshold,
                                   const SystemTotals& totals);
 
-// As above for the machine; also sets sample.score, unless `systemPerf` is
-// null (then nothing is found and the score is left alone).
-ExceptionList detectSystemExceptions(SystemSample& sample,
+// As above for the machine; none for a null `systemPerf`.
+ExceptionList detectSystemExceptions(const SystemSample& sample,
                                      const std::shared_ptr<SystemPerf>& systemPerf,
                                      const SystemTotals& totals);
 

@@ -94,6 +94,7 @@ void PerfMonitor::runCycle() {
     endUnseenRuns(window.seen);
     if (g_tickCount.fetch_add(1) % 2 == 0) writeStatistics(window);
     detectExceptions(window);
+    scoreSystem(window);
     store(window);
 }
 
@@ -111,8 +112,9 @@ void PerfMonitor::attribute(Window& window) {
     lxsuite::ILocalAppCenter* catalogue = host::localAppCenter();
     uint64_t ioSum = 0;
     for (const auto& process : window.measured) {
-        attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps, ioSum,
-                         window.seen);
+        const Attribution found = attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps);
+        ioSum += found.io;
+        if (found.appId) window.seen.push_back(*found.appId);
     }
     window.sample.ioTotal = ioSum;
 }
@@ -140,6 +142,11 @@ void PerfMonitor::detectExceptions(Window& window) {
     window.exceptions.insert(window.exceptions.end(), system.begin(), system.end());
 }
 
+void PerfMonitor::scoreSystem(Window& window) {
+    if (!thresholds_.systemPerf) return;
+    window.sample.score = static_cast<uint8_t>(computeSystemScore(window.sample, *thresholds_.systemPerf, window.totals));
+}
+
 void PerfMonitor::store(const Window& window) {
     std::vector<AppDiagnosticModel> diagnostics;
     std::vector<ProcRunModel> runs;
@@ -149,10 +156,9 @@ void PerfMonitor::store(const Window& window) {
 
         AppDiagnosticModel diagnostic;
         diagnostic.appid = app->appId;
-        diagnostic.cpu = static_cast<int>(static_cast<uint32_t>(percentOf(app->cpu, window.totals.cpuTotal)));
-        diagnostic.io = static_cast<int>(static_cast<uint32_t>(app->io >> 20));
-        diagnostic.memory =
-            static_cast<int>(static_cast<uint32_t>(percentOf(app->memory, window.totals.physTotal)));
+        diagnostic.cpu = wrap32(percentOf(app->cpu, window.totals.cpuTotal));
+        diagnostic.io = mebibytes32(app->io);
+        diagnostic.memory = wrap32(percentOf(app->memory, window.totals.physTotal));
         diagnostic.timestamp = window.sampleTime;
         diagnostic.exception_type = 0;
         diagnostics.push_back(std::move(diagnostic));

@@ -53,6 +53,8 @@ private:
     void endUnseenRuns(const std::vector<std::string>& seen);
     void writeStatistics(const Window& window);
     void detectExceptions(Window& window);
+    // The machine's score; left at 0 without system limits.
+    void scoreSystem(Window& window);
     void store(const Window& window);
     void storeExceptions(const Window& window);
 

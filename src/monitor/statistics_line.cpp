@@ -7,9 +7,9 @@
 namespace lxappaware {
 
 std::string statisticsLine(const AppInfo& app, const SystemTotals& totals, int64_t now) {
-    const auto cpu = static_cast<int32_t>(static_cast<uint32_t>(percentOf(app.cpu, totals.cpuTotal)));
-    const auto memory = static_cast<int32_t>(static_cast<uint8_t>(percentOf(app.memory, totals.physTotal)));
-    const auto io = static_cast<int32_t>(static_cast<uint32_t>(app.io >> 20));
+    const int32_t cpu = wrap32(percentOf(app.cpu, totals.cpuTotal));
+    const int32_t memory = percentByte(app.memory, totals.physTotal);
+    const int32_t io = mebibytes32(app.io);
     std::string line = platform::utf16ToUtf8(platform::fileNamePart(app.path));
     line += '|';
     line += app.appId;

@@ -15,4 +15,12 @@ inline uint64_t percentOf(uint64_t value, uint64_t total) {
     return total == 0 ? 0 : value * 100 / total;
 }
 
+// The records, log lines and limits carry 32-bit figures; wider values wrap
+// there as they always have, so the stored history keeps one meaning.
+inline int32_t wrap32(uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+// Bytes as whole MiB, in the records' 32 bits.
+inline int32_t mebibytes32(uint64_t bytes) { return wrap32(bytes >> 20); }
+// A percentage kept in one byte, as the limits that it is compared with.
+inline uint8_t percentByte(uint64_t value, uint64_t total) { return static_cast<uint8_t>(percentOf(value, total)); }
+
 }  // namespace lxappaware

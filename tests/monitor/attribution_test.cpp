@@ -25,7 +25,9 @@ ProcInfo measured(uint32_t pid, const std::u16string& path, uint64_t cpu, uint64
 class Attribution : public ::testing::Test {
 protected:
     void attribute(const ProcInfo& p, lxsuite::ILocalAppCenter* catalogue) {
-        attributeProcess(p, catalogue, thresholds, 777, apps, ioSum, seen);
+        const lxappaware::Attribution found = attributeProcess(p, catalogue, thresholds, 777, apps);
+        ioSum += found.io;
+        if (found.appId) seen.push_back(*found.appId);
     }
 
     Thresholds thresholds = Thresholds::fromText(kConfig);
@@ -82,9 +84,10 @@ TEST_F(Attribution, EmptyIdentifierIsLookedUpAsSystem) {
     const Thresholds withoutSystem = Thresholds::fromText(
         "<ApplicationAware><Threshold AppID=\"editor\"/><SystemPerf/></ApplicationAware>");
     AppInfoList none;
-    attributeProcess(measured(31, u"/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none,
-                     ioSum, seen);
+    const lxappaware::Attribution found = attributeProcess(measured(31, u"/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none);
     EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(found.appId);
+    EXPECT_EQ(found.io, 1u);
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ TEST(SystemExceptions, SubjectScoreAndNullPerf) {
     sample.usedMemory = 50;
     sample.sampleTime = 99;
     EXPECT_TRUE(detectSystemExceptions(sample, nullptr, hundredTotals()).empty());
-    EXPECT_EQ(sample.score, 0);
 
     auto perf = std::make_shared<SystemPerf>();
     static_cast<Threshold&>(*perf) = quietLimits();
@@ -113,7 +112,7 @@ TEST(SystemExceptions, SubjectScoreAndNullPerf) {
     EXPECT_EQ(found[0]->subject, "system");
     EXPECT_EQ(found[0]->time, 99);
     EXPECT_FALSE(found[0]->record);
-    EXPECT_EQ(sample.score, 60);
+    EXPECT_EQ(computeSystemScore(sample, *perf, hundredTotals()), 60);
 }
 
 TEST(SystemExceptions, FailedSnapshotGivesNoPercentException) {
