@@ -244,6 +244,13 @@ bool CatalogScanner::scan(std::vector<CatalogEntry>& applications, std::string& 
         error = "cannot read the package database " + sources_.dpkgStatus;
         return false;
     }
+    std::map<std::string, CatalogEntry> byId = packagesWithExecutables(status);
+    nameFromDesktopEntries(byId);
+    for (auto& [id, entry] : byId) applications.push_back(std::move(entry));
+    return true;
+}
+
+std::map<std::string, CatalogEntry> CatalogScanner::packagesWithExecutables(std::istream& status) const {
     std::map<std::string, CatalogEntry> byId;  // sorted output, one entry per package name
     for (const Package& package : readInstalledPackages(status)) {
         const auto files = packageFiles(sources_.dpkgInfoDir, package);
@@ -265,39 +272,35 @@ bool CatalogScanner::scan(std::vector<CatalogEntry>& applications, std::string& 
             if (std::find(entry.executables.begin(), entry.executables.end(), path) == entry.executables.end())
                 entry.executables.push_back(std::move(path));
     }
+    return byId;
+}
 
+std::string CatalogScanner::resolveProgram(const std::string& program) const {
+    if (program.find('/') != std::string::npos) return realPath(program);
+    for (const auto& dir : sources_.programPath) {
+        const std::string candidate = dir + "/" + program;
+        if (isExecutableFile(candidate, true)) return realPath(candidate);
+    }
+    return "";
+}
+
+void CatalogScanner::nameFromDesktopEntries(std::map<std::string, CatalogEntry>& byId) const {
     std::unordered_map<std::string, CatalogEntry*> byExecutable;
     for (auto& [id, entry] : byId) {
         for (const auto& path : entry.executables) byExecutable.emplace(path, &entry);
     }
-
     std::unordered_set<const CatalogEntry*> named;
     for (const auto& folder : sources_.desktopDirs) {
         for (const auto& file : desktopFiles(folder)) {
             DesktopEntry desktop = readDesktopEntry(file);
-            std::string program = execProgram(desktop.exec);
+            const std::string program = execProgram(desktop.exec);
             if (program.empty()) continue;
-            std::string real;
-            if (program.find('/') != std::string::npos) {
-                real = realPath(program);
-            } else {
-                for (const auto& dir : sources_.programPath) {
-                    std::string candidate = dir + "/" + program;
-                    if (isExecutableFile(candidate, true)) {
-                        real = realPath(candidate);
-                        break;
-                    }
-                }
-            }
-            auto match = byExecutable.find(real);
+            auto match = byExecutable.find(resolveProgram(program));
             if (match == byExecutable.end() || !named.insert(match->second).second) continue;
             if (!desktop.name.empty()) match->second->displayName = desktop.name;
             match->second->displayIcon = desktop.icon;
         }
     }
-
-    for (auto& [id, entry] : byId) applications.push_back(std::move(entry));
-    return true;
 }
 
 }  // namespace lxsuite::catalog

@@ -7,6 +7,8 @@
 // path. A desktop entry whose Exec program is one of a package's executables
 // gives that package its display name and icon.
 #pragma once
+#include <istream>
+#include <map>
 #include <string>
 #include <vector>
 #include "catalog_entry.h"
@@ -34,6 +36,14 @@ public:
     bool scan(std::vector<CatalogEntry>& applications, std::string& error) const;
 
 private:
+    // Every installed package with an executable, by identifier.
+    std::map<std::string, CatalogEntry> packagesWithExecutables(std::istream& status) const;
+    // Display name and icon from the first desktop entry that runs one of
+    // an application's executables.
+    void nameFromDesktopEntries(std::map<std::string, CatalogEntry>& byId) const;
+    // The real path of a desktop entry's program; "" when not found.
+    std::string resolveProgram(const std::string& program) const;
+
     ScanSources sources_;
 };
 
