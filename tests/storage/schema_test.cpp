@@ -180,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "NULL, cpu TEXT NOT NULL DEFAULT 0, appid INTEGER NOT NULL, io INTEGER NOT NULL DEFAULT 0, "
                    "memory INTEGER NOT NULL DEFAULT 0, exception_type INTEGER NOT NULL DEFAULT 0)"},
         TableShape{"the key on another column",
-                   "CREATE TABLE app_record (id INTEGER NOT NULL DEFAULT 0, appid TEXT NOT NULL, cpu INTEGER NOT NULL "
-                   "DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, memory INTEGER NOT NULL DEFAULT 0, timestamp "
-                   "INTEGER PRIMARY KEY NOT NULL, exception_type INTEGER NOT NULL DEFAULT 0)"},
+                   "CREATE TABLE app_record (id INTEGER NOT NULL DEFAULT 0, appid TEXT NOT NULL, cpu INTEGER "
+                   "NOT NULL DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, memory INTEGER NOT NULL DEFAULT 0, "
+                   "timestamp INTEGER PRIMARY KEY NOT NULL, exception_type INTEGER NOT NULL DEFAULT 0)"},
         TableShape{"another declared type",
                    "CREATE TABLE app_record (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, appid TEXT NOT NULL, "
                    "cpu INT NOT NULL DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, memory INTEGER NOT NULL DEFAULT "
@@ -264,7 +264,8 @@ TEST_F(SchemaTest, TablesWithTheSameColumnsInAnotherOrderKeepTheirRowsAndReadRig
               (Rows{{"1", "editor", "100", "220"}}));
     EXPECT_EQ(raw.rows("SELECT app_id, timestamp, duration FROM app_usage_time"),
               (Rows{{"editor", "86400000", "8"}}));
-    EXPECT_EQ(raw.rows("SELECT appid, timestamp, cpu, io, memory, exception_type FROM app_record ORDER BY id"),
+    EXPECT_EQ(raw.rows("SELECT appid, timestamp, cpu, io, memory, exception_type FROM app_record "
+                       "ORDER BY id"),
               (Rows{{"editor", "120", "11", "22", "33", "4"}, {"viewer", "150", "1", "2", "3", "0"}}));
     EXPECT_EQ(raw.rows("SELECT subject, subject_type, timestamp, exception_type, exception_value "
                        "FROM exception_record ORDER BY id"),
