@@ -1,5 +1,6 @@
 #include "storage/schema_sync.h"
 
+#include <algorithm>
 #include "storage/statement.h"
 
 namespace lxappaware::sqlite_helper {
@@ -26,12 +27,15 @@ std::vector<StoredColumn> storedColumns(Connection& connection, const std::strin
     return columns;
 }
 
+// Columns are matched by name: a table holding the same columns in another
+// order is the same table, and every statement names its columns.
 bool matches(const std::vector<StoredColumn>& stored, const TableDef& table) {
     if (stored.size() != table.columns.size()) return false;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const ColumnDef& wanted = table.columns[i];
-        if (stored[i].name != wanted.name || stored[i].type != wanted.type || !stored[i].notNull ||
-            stored[i].primaryKey != wanted.primaryKey)
+    for (const ColumnDef& wanted : table.columns) {
+        const auto found = std::find_if(stored.begin(), stored.end(),
+                                        [&](const StoredColumn& column) { return column.name == wanted.name; });
+        if (found == stored.end() || found->type != wanted.type || !found->notNull ||
+            found->primaryKey != wanted.primaryKey)
             return false;
     }
     return true;

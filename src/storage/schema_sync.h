@@ -1,7 +1,8 @@
 // Brings a database in line with a schema, without preserving rows:
 // - a missing table is created; a table whose stored columns differ in name,
 //   declared type, NOT NULL or primary key is dropped and created empty;
-//   a matching table keeps its rows;
+//   a matching table keeps its rows. Columns are compared by name, so the
+//   same columns in another order still match;
 // - a missing index is created; an existing index of that name is kept as it
 //   is, whatever it covers.
 #pragma once

@@ -1,5 +1,7 @@
 // What a fresh file holds, and how an existing file's schema is brought in line.
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <gtest/gtest.h>
 #include "raw_database.h"
 #include "storage/app_aware_db.h"
@@ -169,6 +171,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "CREATE TABLE app_record (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, appid TEXT NOT NULL, "
                    "cpu INTEGER, io INTEGER, memory INTEGER, timestamp INTEGER NOT NULL, exception_type "
                    "INTEGER)"},
+        TableShape{"a renamed column",
+                   "CREATE TABLE app_record (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, appid TEXT NOT NULL, "
+                   "cpu INTEGER NOT NULL DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, mem INTEGER NOT NULL DEFAULT "
+                   "0, timestamp INTEGER NOT NULL, exception_type INTEGER NOT NULL DEFAULT 0)"},
+        TableShape{"reordered with another declared type",
+                   "CREATE TABLE app_record (timestamp INTEGER NOT NULL, id INTEGER PRIMARY KEY AUTOINCREMENT NOT "
+                   "NULL, cpu TEXT NOT NULL DEFAULT 0, appid INTEGER NOT NULL, io INTEGER NOT NULL DEFAULT 0, "
+                   "memory INTEGER NOT NULL DEFAULT 0, exception_type INTEGER NOT NULL DEFAULT 0)"},
+        TableShape{"the key on another column",
+                   "CREATE TABLE app_record (id INTEGER NOT NULL DEFAULT 0, appid TEXT NOT NULL, cpu INTEGER "
+                   "NOT NULL DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, memory INTEGER NOT NULL DEFAULT 0, "
+                   "timestamp INTEGER PRIMARY KEY NOT NULL, exception_type INTEGER NOT NULL DEFAULT 0)"},
         TableShape{"another declared type",
                    "CREATE TABLE app_record (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, appid TEXT NOT NULL, "
                    "cpu INT NOT NULL DEFAULT 0, io INTEGER NOT NULL DEFAULT 0, memory INTEGER NOT NULL DEFAULT "
@@ -179,6 +193,88 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == ' ') c = '_';
         return name;
     });
+
+// Every table holds the columns of the schema, in an order of its own.
+TEST_F(SchemaTest, TablesWithTheSameColumnsInAnotherOrderKeepTheirRowsAndReadRight) {
+    const std::string folder = home->file("Documents/tester/appaware");
+    std::filesystem::create_directories(folder);
+    const std::map<std::string, std::string> reordered = {
+        {"proc_run",
+         "CREATE TABLE proc_run (end_time INTEGER NOT NULL, appid TEXT NOT NULL, id INTEGER PRIMARY KEY "
+         "AUTOINCREMENT NOT NULL, create_time INTEGER NOT NULL)"},
+        {"app_record",
+         "CREATE TABLE app_record (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, exception_type INTEGER NOT "
+         "NULL, timestamp INTEGER NOT NULL, memory INTEGER NOT NULL, io INTEGER NOT NULL, cpu INTEGER NOT NULL, "
+         "appid TEXT NOT NULL)"},
+        {"exception_record",
+         "CREATE TABLE exception_record (exception_value INTEGER NOT NULL, exception_type INTEGER NOT NULL, "
+         "timestamp INTEGER NOT NULL, subject_type INTEGER NOT NULL, subject TEXT NOT NULL, id INTEGER PRIMARY "
+         "KEY AUTOINCREMENT NOT NULL)"},
+        {"app_usage_time",
+         "CREATE TABLE app_usage_time (duration INTEGER NOT NULL, timestamp INTEGER NOT NULL, app_id TEXT NOT "
+         "NULL, id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL)"},
+        {"system_score",
+         "CREATE TABLE system_score (warn INTEGER NOT NULL, score INTEGER NOT NULL, id INTEGER PRIMARY KEY "
+         "AUTOINCREMENT NOT NULL, timestamp INTEGER NOT NULL)"},
+    };
+    std::map<std::string, Rows> storedOrder;
+    {
+        lxtest::RawDatabase raw(databasePath(), keyFor());
+        for (const auto& [table, sql] : reordered) raw.exec(sql);
+        raw.exec("PRAGMA user_version = 2");
+        raw.exec("INSERT INTO proc_run (appid, create_time, end_time) VALUES ('editor', 100, 160)");
+        raw.exec("INSERT INTO app_record (appid, timestamp, cpu, io, memory, exception_type) "
+                 "VALUES ('editor', 120, 11, 22, 33, 4)");
+        raw.exec("INSERT INTO exception_record (subject, subject_type, timestamp, exception_type, "
+                 "exception_value) VALUES ('editor', 2, 130, 2, 91), ('system', 1, 131, 3, 92)");
+        raw.exec("INSERT INTO app_usage_time (app_id, timestamp, duration) VALUES ('editor', 86400000, 7)");
+        raw.exec("INSERT INTO system_score (timestamp, score, warn) VALUES (140, 64, 1)");
+        for (const auto& [table, sql] : reordered) storedOrder[table] = tableInfo(raw, table);
+    }
+
+    auto db = AppAwareDB::create("tester");
+    const auto runs = db->procRunsOverlapping("editor", 0, 1000);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(std::tie(runs[0].id, runs[0].appid, runs[0].create_time, runs[0].end_time),
+              std::make_tuple(int64_t{1}, std::string("editor"), int64_t{100}, int64_t{160}));
+    const auto records = db->appRecordsIn("editor", 0, 1000);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(std::tie(records[0].timestamp, records[0].cpu, records[0].io, records[0].memory,
+                       records[0].exception_type),
+              std::make_tuple(int64_t{120}, 11, 22, 33, 4));
+    EXPECT_EQ(db->appExceptionCount("editor", 2, 0, 1000), 1);
+    EXPECT_EQ(db->systemExceptionCountsIn(0, 1000), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(db->usageTimeByAppSince(0), (std::map<std::string, int64_t>{{"editor", 7}}));
+    const auto scores = db->systemScoresSince(0);
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(std::tie(scores[0].timestamp, scores[0].score, scores[0].warn),
+              std::make_tuple(int64_t{140}, 64, 1));
+
+    // The writers name their columns too: updates and inserts land right.
+    db->saveProcRuns({{0, "editor", 100, 220, false}});
+    db->addUsageTime("editor", 86400000);
+    db->insertAppRecords({{0, "viewer", 150, 1, 2, 3, 0}});
+    db->insertExceptionRecords({{0, "viewer", 2, 151, 1, 93}});
+    db->insertSystemScore({0, 152, 80, 0});
+    db.reset();
+
+    lxtest::RawDatabase raw(databasePath(), keyFor());
+    for (const auto& [table, columns] : storedOrder) EXPECT_EQ(tableInfo(raw, table), columns) << table;
+    EXPECT_EQ(raw.rows("SELECT id, appid, create_time, end_time FROM proc_run"),
+              (Rows{{"1", "editor", "100", "220"}}));
+    EXPECT_EQ(raw.rows("SELECT app_id, timestamp, duration FROM app_usage_time"),
+              (Rows{{"editor", "86400000", "8"}}));
+    EXPECT_EQ(raw.rows("SELECT appid, timestamp, cpu, io, memory, exception_type FROM app_record "
+                       "ORDER BY id"),
+              (Rows{{"editor", "120", "11", "22", "33", "4"}, {"viewer", "150", "1", "2", "3", "0"}}));
+    EXPECT_EQ(raw.rows("SELECT subject, subject_type, timestamp, exception_type, exception_value "
+                       "FROM exception_record ORDER BY id"),
+              (Rows{{"editor", "2", "130", "2", "91"}, {"system", "1", "131", "3", "92"},
+                    {"viewer", "2", "151", "1", "93"}}));
+    EXPECT_EQ(raw.rows("SELECT timestamp, score, warn FROM system_score ORDER BY id"),
+              (Rows{{"140", "64", "1"}, {"152", "80", "0"}}));
+    EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE type = 'index'"), 5);
+}
 
 TEST_F(SchemaTest, AnExistingIndexOfAnotherShapeIsKept) {
     craftCurrentFile(2);
