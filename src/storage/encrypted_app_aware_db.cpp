@@ -4,6 +4,7 @@
 #include <optional>
 #include "host/log.h"
 #include "platform/text.h"
+#include "storage/app_aware_tables.h"
 #include "storage/database_lock_name.h"
 #include "storage/ip_critical_section_guard.h"
 #include "storage/transaction_guard.h"
@@ -30,76 +31,6 @@ int64_t rangeEnd(int64_t start, int64_t span) {
 
 int64_t daysAgo(int32_t days) { return nowMillis() - static_cast<int64_t>(days) * kDayMillis; }
 
-// Columns in table order: id first, then as the schema declares them.
-
-SystemScoreModel readSystemScore(const Statement& row) {
-    SystemScoreModel m;
-    m.id = row.columnInt64(0);
-    m.timestamp = row.columnInt64(1);
-    m.score = row.columnInt(2);
-    m.warn = row.columnInt(3);
-    return m;
-}
-
-AppUsageTimeModel readUsage(const Statement& row) {
-    AppUsageTimeModel m;
-    m.id = row.columnInt64(0);
-    m.app_id = row.columnText(1);
-    m.timestamp = row.columnInt64(2);
-    m.duration = row.columnInt64(3);
-    return m;
-}
-
-AppDiagnosticModel readAppRecord(const Statement& row) {
-    AppDiagnosticModel m;
-    m.id = row.columnInt64(0);
-    m.appid = row.columnText(1);
-    m.cpu = row.columnInt(2);
-    m.io = row.columnInt(3);
-    m.memory = row.columnInt(4);
-    m.timestamp = row.columnInt64(5);
-    m.exception_type = row.columnInt(6);
-    return m;
-}
-
-ProcRunModel readProcRun(const Statement& row) {
-    ProcRunModel m;
-    m.id = row.columnInt64(0);
-    m.appid = row.columnText(1);
-    m.create_time = row.columnInt64(2);
-    m.end_time = row.columnInt64(3);
-    return m;
-}
-
-void bindAppRecord(Statement& s, const AppDiagnosticModel& m) {
-    s.bindText(1, m.appid);
-    s.bindInt(2, m.cpu);
-    s.bindInt(3, m.io);
-    s.bindInt(4, m.memory);
-    s.bindInt64(5, m.timestamp);
-    s.bindInt(6, m.exception_type);
-}
-
-void bindProcRun(Statement& s, const ProcRunModel& m) {
-    s.bindText(1, m.appid);
-    s.bindInt64(2, m.create_time);
-    s.bindInt64(3, m.end_time);
-}
-
-void bindExceptionRecord(Statement& s, const ExceptionRecordModel& m) {
-    s.bindText(1, m.subject);
-    s.bindInt(2, m.subject_type);
-    s.bindInt64(3, m.timestamp);
-    s.bindInt(4, m.exception_type);
-    s.bindInt(5, m.exception_value);
-}
-
-void bindUsage(Statement& s, const AppUsageTimeModel& m) {
-    s.bindText(1, m.app_id);
-    s.bindInt64(2, m.timestamp);
-    s.bindInt64(3, m.duration);
-}
-
 void runOnce(Statement& s) {
     s.step();
     s.reset();
@@ -119,9 +50,6 @@ std::string subjectTypeSince(const std::optional<int64_t>& end) {
     return condition;
 }
 
-// exception_record: id, subject, subject_type, timestamp, exception_type, value
-constexpr int kSubjectColumn = 1;
-constexpr int kExceptionTypeColumn = 4;
 
 }  // namespace
 
@@ -149,9 +77,9 @@ bool EncryptedAppAwareDB::isOpen() {
 void EncryptedAppAwareDB::insertAppRecords(const std::vector<AppDiagnosticModel>& rows) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        Statement insert = s.prepareInsert("app_record");
+        Statement insert = s.prepareInsert(appRecordTable().name());
         for (const AppDiagnosticModel& row : rows) {
-            bindAppRecord(insert, row);
+            appRecordTable().bind(insert, row);
             runOnce(insert);
         }
         transaction.commit();
@@ -162,23 +90,22 @@ void EncryptedAppAwareDB::insertAppRecords(const std::vector<AppDiagnosticModel>
 void EncryptedAppAwareDB::saveProcRuns(const std::vector<ProcRunModel>& runs) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        Statement find = s.selectWhere("proc_run", "\"appid\" = ? AND \"create_time\" = ?");
-        Statement insert = s.prepareInsert("proc_run");
-        Statement update = s.prepareUpdateById("proc_run");
+        Statement find = s.selectWhere(procRunTable().name(), "\"appid\" = ? AND \"create_time\" = ?");
+        Statement insert = s.prepareInsert(procRunTable().name());
+        Statement update = s.prepareUpdateById(procRunTable().name());
         for (const ProcRunModel& run : runs) {
             find.bindText(1, run.appid);
             find.bindInt64(2, run.create_time);
             const bool stored = find.step();
-            ProcRunModel row = stored ? readProcRun(find) : run;
+            ProcRunModel row = stored ? procRunTable().read(find) : run;
             find.reset();
             if (!stored) {
-                bindProcRun(insert, run);
+                procRunTable().bind(insert, run);
                 runOnce(insert);
                 continue;
             }
             row.end_time = run.end_time;
-            bindProcRun(update, row);
-            update.bindInt64(4, row.id);
+            update.bindInt64(procRunTable().bind(update, row), row.id);
             runOnce(update);
         }
         transaction.commit();
@@ -188,10 +115,8 @@ void EncryptedAppAwareDB::saveProcRuns(const std::vector<ProcRunModel>& runs) {
 
 void EncryptedAppAwareDB::insertSystemScore(const SystemScoreModel& row) {
     operate(0, [&](Storage& s) {
-        Statement insert = s.prepareInsert("system_score");
-        insert.bindInt64(1, row.timestamp);
-        insert.bindInt(2, row.score);
-        insert.bindInt(3, row.warn);
+        Statement insert = s.prepareInsert(systemScoreTable().name());
+        systemScoreTable().bind(insert, row);
         insert.step();
         return 0;
     });
@@ -200,9 +125,9 @@ void EncryptedAppAwareDB::insertSystemScore(const SystemScoreModel& row) {
 void EncryptedAppAwareDB::insertExceptionRecords(const std::vector<ExceptionRecordModel>& rows) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        Statement insert = s.prepareInsert("exception_record");
+        Statement insert = s.prepareInsert(exceptionRecordTable().name());
         for (const ExceptionRecordModel& row : rows) {
-            bindExceptionRecord(insert, row);
+            exceptionRecordTable().bind(insert, row);
             runOnce(insert);
         }
         transaction.commit();
@@ -212,21 +137,20 @@ void EncryptedAppAwareDB::insertExceptionRecords(const std::vector<ExceptionReco
 
 void EncryptedAppAwareDB::addUsageTime(const std::string& appId, int64_t dayStart) {
     operate(0, [&](Storage& s) {
-        Statement find = s.selectWhere("app_usage_time", "\"app_id\" = ? AND \"timestamp\" = ?");
+        Statement find = s.selectWhere(appUsageTimeTable().name(), "\"app_id\" = ? AND \"timestamp\" = ?");
         find.bindText(1, appId);
         find.bindInt64(2, dayStart);
         if (!find.step()) {
-            Statement insert = s.prepareInsert("app_usage_time");
-            bindUsage(insert, AppUsageTimeModel{0, appId, dayStart, 1});
+            Statement insert = s.prepareInsert(appUsageTimeTable().name());
+            appUsageTimeTable().bind(insert, AppUsageTimeModel{0, appId, dayStart, 1});
             insert.step();
             return 0;
         }
-        AppUsageTimeModel row = readUsage(find);
+        AppUsageTimeModel row = appUsageTimeTable().read(find);
         find.reset();
         row.duration += 1;
-        Statement update = s.prepareUpdateById("app_usage_time");
-        bindUsage(update, row);
-        update.bindInt64(4, row.id);
+        Statement update = s.prepareUpdateById(appUsageTimeTable().name());
+        update.bindInt64(appUsageTimeTable().bind(update, row), row.id);
         update.step();
         return 0;
     });
@@ -236,41 +160,45 @@ void EncryptedAppAwareDB::addUsageTime(const std::string& appId, int64_t dayStar
 
 std::vector<SystemScoreModel> EncryptedAppAwareDB::systemScoresSince(int64_t from) {
     return operate(std::vector<SystemScoreModel>{}, [&](Storage& s) {
-        Statement select = s.selectWhere("system_score", "\"timestamp\" >= ?");
+        Statement select = s.selectWhere(systemScoreTable().name(), "\"timestamp\" >= ?");
         select.bindInt64(1, from);
         std::vector<SystemScoreModel> rows;
-        while (select.step()) rows.push_back(readSystemScore(select));
+        while (select.step()) rows.push_back(systemScoreTable().read(select));
         return rows;
     });
 }
 
 std::vector<SystemScoreModel> EncryptedAppAwareDB::systemScoresIn(int64_t start, int64_t span) {
     return operate(std::vector<SystemScoreModel>{}, [&](Storage& s) {
-        Statement select = s.selectWhere("system_score", "\"timestamp\" >= ? AND \"timestamp\" < ?");
+        Statement select = s.selectWhere(systemScoreTable().name(), "\"timestamp\" >= ? AND \"timestamp\" < ?");
         select.bindInt64(1, start);
         select.bindInt64(2, rangeEnd(start, span));
         std::vector<SystemScoreModel> rows;
-        while (select.step()) rows.push_back(readSystemScore(select));
+        while (select.step()) rows.push_back(systemScoreTable().read(select));
         return rows;
     });
 }
 
 int64_t EncryptedAppAwareDB::totalUsageTime(const std::string& appId) {
     return operate(int64_t{0}, [&](Storage& s) {
-        Statement select = s.selectWhere("app_usage_time", "\"app_id\" = ?");
+        Statement select = s.selectWhere(appUsageTimeTable().name(), "\"app_id\" = ?");
         select.bindText(1, appId);
         int64_t total = 0;
-        while (select.step()) total += select.columnInt64(3);
+        const int duration = appUsageTimeTable().columnOf(&AppUsageTimeModel::duration);
+        while (select.step()) total += select.columnInt64(duration);
         return total;
     });
 }
 
 std::map<std::string, int64_t> EncryptedAppAwareDB::usageSince(int64_t from) {
     return operate(std::map<std::string, int64_t>{}, [&](Storage& s) {
-        Statement select = s.selectWhere("app_usage_time", "\"timestamp\" >= ?");
+        Statement select = s.selectWhere(appUsageTimeTable().name(), "\"timestamp\" >= ?");
         select.bindInt64(1, from);
         std::map<std::string, int64_t> sums;
-        while (select.step()) addTo(sums, select.columnText(1), select.columnInt64(3));
+        const auto& table = appUsageTimeTable();
+        const int app = table.columnOf(&AppUsageTimeModel::app_id);
+        const int duration = table.columnOf(&AppUsageTimeModel::duration);
+        while (select.step()) addTo(sums, select.columnText(app), select.columnInt64(duration));
         return sums;
     });
 }
@@ -285,12 +213,13 @@ std::map<std::string, int64_t> EncryptedAppAwareDB::usageTimeByAppSince(int64_t 
 
 std::map<std::string, int32_t> EncryptedAppAwareDB::appExceptionCountsBetween(int64_t from, std::optional<int64_t> end) {
     return operate(std::map<std::string, int32_t>{}, [&](Storage& s) {
-        Statement select = s.selectWhere("exception_record", subjectTypeSince(end));
+        Statement select = s.selectWhere(exceptionRecordTable().name(), subjectTypeSince(end));
         select.bindInt(1, kAppSubject);
         select.bindInt64(2, from);
         if (end) select.bindInt64(3, *end);
         std::map<std::string, int32_t> counts;
-        while (select.step()) addTo(counts, select.columnText(kSubjectColumn), 1);
+        const int subject = exceptionRecordTable().columnOf(&ExceptionRecordModel::subject);
+        while (select.step()) addTo(counts, select.columnText(subject), 1);
         return counts;
     });
 }
@@ -306,7 +235,7 @@ std::map<std::string, int32_t> EncryptedAppAwareDB::appExceptionCountsIn(int64_t
 int32_t EncryptedAppAwareDB::appExceptionCount(const std::string& appId, int32_t exceptionType, int64_t start,
                                                int64_t span) {
     return operate(int32_t{0}, [&](Storage& s) {
-        Statement select = s.selectWhere("exception_record",
+        Statement select = s.selectWhere(exceptionRecordTable().name(),
                                          "\"subject\" = ? AND \"subject_type\" = ? AND \"exception_type\" = ? "
                                          "AND \"timestamp\" >= ? AND \"timestamp\" < ?");
         select.bindText(1, appId);
@@ -322,13 +251,14 @@ int32_t EncryptedAppAwareDB::appExceptionCount(const std::string& appId, int32_t
 
 std::vector<int32_t> EncryptedAppAwareDB::systemExceptionCountsBetween(int64_t from, std::optional<int64_t> end) {
     return operate(std::vector<int32_t>{}, [&](Storage& s) {
-        Statement select = s.selectWhere("exception_record", subjectTypeSince(end));
+        Statement select = s.selectWhere(exceptionRecordTable().name(), subjectTypeSince(end));
         select.bindInt(1, kSystemSubject);
         select.bindInt64(2, from);
         if (end) select.bindInt64(3, *end);
         std::vector<int32_t> counts(3, 0);
+        const int typeColumn = exceptionRecordTable().columnOf(&ExceptionRecordModel::exception_type);
         while (select.step()) {
-            const int type = select.columnInt(kExceptionTypeColumn);
+            const int type = select.columnInt(typeColumn);
             if (type >= 1 && type <= 3) ++counts[static_cast<size_t>(type - 1)];
         }
         return counts;
@@ -347,12 +277,12 @@ std::vector<AppDiagnosticModel> EncryptedAppAwareDB::appRecordsIn(const std::str
                                                                   int64_t span) {
     return operate(std::vector<AppDiagnosticModel>{}, [&](Storage& s) {
         Statement select =
-            s.selectWhere("app_record", "\"appid\" = ? AND \"timestamp\" >= ? AND \"timestamp\" <= ?");
+            s.selectWhere(appRecordTable().name(), "\"appid\" = ? AND \"timestamp\" >= ? AND \"timestamp\" <= ?");
         select.bindText(1, appId);
         select.bindInt64(2, start);
         select.bindInt64(3, rangeEnd(start, span));
         std::vector<AppDiagnosticModel> rows;
-        while (select.step()) rows.push_back(readAppRecord(select));
+        while (select.step()) rows.push_back(appRecordTable().read(select));
         return rows;
     });
 }
@@ -361,12 +291,12 @@ std::vector<ProcRunModel> EncryptedAppAwareDB::procRunsOverlapping(const std::st
                                                                    int64_t span) {
     return operate(std::vector<ProcRunModel>{}, [&](Storage& s) {
         Statement select =
-            s.selectWhere("proc_run", "\"appid\" = ? AND \"create_time\" <= ? AND \"end_time\" >= ?");
+            s.selectWhere(procRunTable().name(), "\"appid\" = ? AND \"create_time\" <= ? AND \"end_time\" >= ?");
         select.bindText(1, appId);
         select.bindInt64(2, rangeEnd(start, span));
         select.bindInt64(3, start);
         std::vector<ProcRunModel> rows;
-        while (select.step()) rows.push_back(readProcRun(select));
+        while (select.step()) rows.push_back(procRunTable().read(select));
         return rows;
     });
 }

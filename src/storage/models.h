@@ -1,4 +1,6 @@
-// One plain structure per table; field order is declaration order.
+// One plain structure per table. The fields need not follow the table's
+// column order (AppDiagnosticModel's do not): storage/app_aware_tables.cpp
+// binds each column to its member by name.
 #pragma once
 #include <cstdint>
 #include <string>
