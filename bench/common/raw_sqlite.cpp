@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "storage/open_storage.h"
+#include "storage/sqlite/open_storage.h"
 
 namespace lxbench {
 

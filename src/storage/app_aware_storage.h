@@ -2,7 +2,7 @@
 // in the order the storage is made from.
 #pragma once
 #include <string>
-#include "storage/storage.h"
+#include "storage/sqlite/storage.h"
 
 namespace lxappaware {
 

@@ -1,7 +1,7 @@
 // The five tables of the history, each column bound to its row-model member.
 #pragma once
 #include "storage/models.h"
-#include "storage/table.h"
+#include "storage/sqlite/table.h"
 
 namespace lxappaware {
 

@@ -7,7 +7,7 @@
 #include "storage/app_aware_tables.h"
 #include "storage/database_lock_name.h"
 #include "storage/ip_critical_section_guard.h"
-#include "storage/transaction_guard.h"
+#include "storage/sqlite/transaction_guard.h"
 #include "util/clock.h"
 
 namespace lxappaware {

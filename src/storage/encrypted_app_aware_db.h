@@ -6,7 +6,7 @@
 #include "storage/app_aware_db.h"
 #include "storage/app_aware_storage.h"
 #include "storage/ip_critical_section.h"
-#include "storage/storage_t.h"
+#include "storage/sqlite/storage_t.h"
 
 namespace lxappaware {
 

@@ -5,7 +5,7 @@
 #include "raw_database.h"
 #include "storage/app_aware_db.h"
 #include "storage/encrypted_app_aware_db.h"
-#include "storage/open_storage.h"
+#include "storage/sqlite/open_storage.h"
 #include "platform/text.h"
 
 using lxappaware::AppAwareDB;

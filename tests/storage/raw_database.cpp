@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 #include "storage/database_key.h"
-#include "storage/open_storage.h"
+#include "storage/sqlite/open_storage.h"
 
 namespace lxtest {
 

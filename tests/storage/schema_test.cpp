@@ -6,7 +6,7 @@
 #include "raw_database.h"
 #include "storage/app_aware_db.h"
 #include "storage/app_aware_storage.h"
-#include "storage/schema_sync.h"
+#include "storage/sqlite/schema_sync.h"
 
 using lxappaware::AppAwareDB;
 using Rows = std::vector<std::vector<std::string>>;

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <gtest/gtest.h>
 #include "raw_database.h"
-#include "storage/connection_use.h"
-#include "storage/sqlite_error.h"
-#include "storage/storage.h"
-#include "storage/transaction_guard.h"
+#include "storage/sqlite/connection_use.h"
+#include "storage/sqlite/sqlite_error.h"
+#include "storage/sqlite/storage.h"
+#include "storage/sqlite/transaction_guard.h"
 
 using namespace lxappaware::sqlite_helper;
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
-#include "storage/schema.h"
-#include "storage/statement.h"
+#include "storage/sqlite/schema.h"
+#include "storage/sqlite/statement.h"
 
 namespace lxappaware::sqlite_helper {
 

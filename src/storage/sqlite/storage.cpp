@@ -1,8 +1,8 @@
-#include "storage/storage.h"
+#include "storage/sqlite/storage.h"
 
 #include <utility>
-#include "storage/connection_use.h"
-#include "storage/schema_sync.h"
+#include "storage/sqlite/connection_use.h"
+#include "storage/sqlite/schema_sync.h"
 
 namespace lxappaware::sqlite_helper {
 

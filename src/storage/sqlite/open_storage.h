@@ -2,7 +2,7 @@
 // "include/sqlite/sqlite3_open"; the key never reaches a log.
 #pragma once
 #include <string>
-#include "storage/storage.h"
+#include "storage/sqlite/storage.h"
 
 namespace lxappaware::sqlite_helper {
 

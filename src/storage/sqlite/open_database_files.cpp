@@ -1,4 +1,4 @@
-#include "storage/open_database_files.h"
+#include "storage/sqlite/open_database_files.h"
 
 #include <map>
 #include <mutex>

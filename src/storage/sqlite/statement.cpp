@@ -1,9 +1,9 @@
-#include "storage/statement.h"
+#include "storage/sqlite/statement.h"
 
 #include <sqlite3.h>
 #include <utility>
 #include "host/log.h"
-#include "storage/sqlite_error.h"
+#include "storage/sqlite/sqlite_error.h"
 
 namespace lxappaware::sqlite_helper {
 

@@ -1,10 +1,10 @@
-#include "storage/connection.h"
+#include "storage/sqlite/connection.h"
 
 #include <sqlite3.h>
 #include <utility>
 #include "platform/storage_files.h"
-#include "storage/open_database_files.h"
-#include "storage/sqlite_error.h"
+#include "storage/sqlite/open_database_files.h"
+#include "storage/sqlite/sqlite_error.h"
 
 namespace lxappaware::sqlite_helper {
 

@@ -1,7 +1,7 @@
 // BEGIN TRANSACTION on construction; ROLLBACK on destruction unless commit()
 // ran, so an exception that passes never leaves a transaction open.
 #pragma once
-#include "storage/connection.h"
+#include "storage/sqlite/connection.h"
 
 namespace lxappaware::sqlite_helper {
 

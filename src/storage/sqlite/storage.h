@@ -4,9 +4,9 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "storage/connection.h"
-#include "storage/schema.h"
-#include "storage/statement.h"
+#include "storage/sqlite/connection.h"
+#include "storage/sqlite/schema.h"
+#include "storage/sqlite/statement.h"
 
 namespace lxappaware::sqlite_helper {
 

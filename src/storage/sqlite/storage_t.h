@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 #include "host/log.h"
-#include "storage/open_storage.h"
+#include "storage/sqlite/open_storage.h"
 
 namespace lxappaware::sqlite_helper {
 

@@ -1,7 +1,7 @@
-#include "storage/schema_sync.h"
+#include "storage/sqlite/schema_sync.h"
 
 #include <algorithm>
-#include "storage/statement.h"
+#include "storage/sqlite/statement.h"
 
 namespace lxappaware::sqlite_helper {
 

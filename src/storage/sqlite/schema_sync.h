@@ -6,8 +6,8 @@
 // - a missing index is created; an existing index of that name is kept as it
 //   is, whatever it covers.
 #pragma once
-#include "storage/connection.h"
-#include "storage/schema.h"
+#include "storage/sqlite/connection.h"
+#include "storage/sqlite/schema.h"
 
 namespace lxappaware::sqlite_helper {
 

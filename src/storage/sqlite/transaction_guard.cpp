@@ -1,4 +1,4 @@
-#include "storage/transaction_guard.h"
+#include "storage/sqlite/transaction_guard.h"
 
 #include <sqlite3.h>
 

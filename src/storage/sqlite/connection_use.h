@@ -1,6 +1,6 @@
 // Holds one reference on a connection for a scope.
 #pragma once
-#include "storage/connection.h"
+#include "storage/sqlite/connection.h"
 
 namespace lxappaware::sqlite_helper {
 

@@ -1,4 +1,4 @@
-#include "storage/open_storage.h"
+#include "storage/sqlite/open_storage.h"
 
 #include <sqlite3.h>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include "platform/paths.h"
 #include "platform/storage_files.h"
 #include "platform/text.h"
-#include "storage/open_database_files.h"
-#include "storage/sqlite_error.h"
+#include "storage/sqlite/open_database_files.h"
+#include "storage/sqlite/sqlite_error.h"
 
 namespace lxappaware::sqlite_helper {
 
