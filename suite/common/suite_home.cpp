@@ -23,6 +23,7 @@ std::string configDir() { return suiteHome() + "/Config"; }
 std::string logsDir() { return suiteHome() + "/Logs"; }
 std::string eventsDir() { return suiteHome() + "/Events"; }
 std::string controlSocketPath() { return suiteHome() + "/lxtray.sock"; }
+std::string hostLockPath() { return suiteHome() + "/lxtray.lock"; }
 
 std::string programModuleDirectory() {
     char resolved[PATH_MAX];

@@ -4,6 +4,7 @@
 //   Documents/<account>/appaware/appaware.dat
 //   Events/   the event log of each user
 //   lxtray.sock  the host's control socket
+//   lxtray.lock  held by the running host
 #pragma once
 #include <string>
 
@@ -14,6 +15,7 @@ std::string configDir();    // <home>/Config
 std::string logsDir();      // <home>/Logs
 std::string eventsDir();    // <home>/Events
 std::string controlSocketPath();
+std::string hostLockPath();
 
 // Folder of the suite's modules: <folder of the calling module or program>
 // for modules, <exe>/../lib/lxsuite for programs.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -91,6 +92,66 @@ bool rotateIfFull(int fd, const struct stat& current, const std::string& path) {
     return true;
 }
 
+struct LogState {
+    std::mutex guard;
+    std::string openPath;
+    std::unique_ptr<LogDescriptor> log;
+    std::chrono::steady_clock::time_point lastNameCheck;
+    std::string failingPath;  // the log that could not be written, "" while all is well
+};
+
+// false with errno set when the line did not reach the log.
+bool writeLine(LogState& state, const std::string& path, const std::string& line) {
+    constexpr auto kNameCheckInterval = std::chrono::seconds(1);
+    const auto now = std::chrono::steady_clock::now();
+    struct stat open {};
+    bool current = state.log && state.openPath == path && state.log->get() >= 0 &&
+                   fstat(state.log->get(), &open) == 0 && open.st_nlink > 0;
+    if (current && now - state.lastNameCheck >= kNameCheckInterval) {
+        current = namesTheSameFile(open, path);
+        state.lastNameCheck = now;
+    }
+    if (!current) {
+        if (!createDirectories(logsDir())) {
+            return false;
+        }
+        state.log = std::make_unique<LogDescriptor>(path);
+        state.openPath = path;
+        state.lastNameCheck = now;
+        if (state.log->get() < 0 || fstat(state.log->get(), &open) != 0) {
+            return false;
+        }
+    }
+    if (rotateIfFull(state.log->get(), open, path)) {
+        state.log->reopen();
+    }
+    if (state.log->get() < 0) {
+        return false;
+    }
+    errno = 0;  // a write that takes nothing sets none
+    return writeAllBytes(state.log->get(), line);
+}
+
+// The log cannot carry news about itself, so a change between written and
+// not written is said once on standard error, as one line.
+void reportLogState(std::string& failingPath, const std::string& path, bool written, int error) {
+    std::string text;
+    if (!written && failingPath.empty()) {
+        failingPath = path;
+        text = std::string(program_invocation_short_name) + ": cannot write the log " + path + ": " +
+               (error != 0 ? std::strerror(error) : "nothing was written") +
+               " (said once; lines are lost until it works again)\n";
+    } else if (written && !failingPath.empty()) {
+        if (failingPath == path) {
+            text = std::string(program_invocation_short_name) + ": the log " + path + " is written again\n";
+        }
+        failingPath.clear();
+    }
+    if (!text.empty()) {
+        (void)!write(STDERR_FILENO, text.data(), text.size());
+    }
+}
+
 }  // namespace
 
 std::string logFilePath() { return logsDir() + "/lxsuite.log"; }
@@ -133,40 +194,13 @@ bool appendLogLine(const std::string& line) {
     // someone else of a log that is not full is noticed within a second.
     // Never destroyed: detached timer threads may still log while the
     // process runs its exit handlers.
-    struct State {
-        std::mutex guard;
-        std::string openPath;
-        std::unique_ptr<LogDescriptor> log;
-        std::chrono::steady_clock::time_point lastNameCheck;
-    };
-    static State& state = *new State;
-    constexpr auto kNameCheckInterval = std::chrono::seconds(1);
+    static LogState& state = *new LogState;
 
     std::lock_guard<std::mutex> hold(state.guard);
     const std::string path = logFilePath();
-    const auto now = std::chrono::steady_clock::now();
-    struct stat open {};
-    bool current = state.log && state.openPath == path && state.log->get() >= 0 &&
-                   fstat(state.log->get(), &open) == 0 && open.st_nlink > 0;
-    if (current && now - state.lastNameCheck >= kNameCheckInterval) {
-        current = namesTheSameFile(open, path);
-        state.lastNameCheck = now;
-    }
-    if (!current) {
-        if (!createDirectories(logsDir())) {
-            return false;
-        }
-        state.log = std::make_unique<LogDescriptor>(path);
-        state.openPath = path;
-        state.lastNameCheck = now;
-        if (state.log->get() < 0 || fstat(state.log->get(), &open) != 0) {
-            return false;
-        }
-    }
-    if (rotateIfFull(state.log->get(), open, path)) {
-        state.log->reopen();
-    }
-    return state.log->get() >= 0 && writeAllBytes(state.log->get(), line);
+    const bool written = writeLine(state, path, line);
+    reportLogState(state.failingPath, path, written, errno);
+    return written;
 }
 
 }  // namespace lxsuite::base

@@ -23,7 +23,10 @@ std::string formatLogLine(int32_t level, std::string_view source, int32_t line, 
                           std::string_view text);
 
 // Appends one line, rotating first when the file has reached the limit.
-// false when the line could not be written.
+// false when the line could not be written. The first line of a process
+// that fails says so on standard error (with the reason), and the first one
+// written after that says it is written again: one line each, not one per
+// lost line.
 bool appendLogLine(const std::string& line);
 
 }  // namespace lxsuite::base

@@ -1,11 +1,13 @@
 #include "control_socket.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,8 +15,13 @@ namespace lxsuite::tray {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr size_t kMaxRequest = 4096;
-constexpr int kClientTimeoutSeconds = 2;
+// A local client writes its line at once; a slow one must not hold the
+// single loop, nor the shutdown behind it.
+constexpr auto kRequestDeadline = std::chrono::seconds(2);
+constexpr auto kReplyDeadline = std::chrono::seconds(2);
 
 sockaddr_un socketAddress(const std::string& path) {
     sockaddr_un address{};
@@ -37,10 +44,21 @@ void removeStaleSocket(const std::string& path, const sockaddr_un& address) {
         throw std::runtime_error("cannot remove stale socket " + path + ": " + std::strerror(errno));
 }
 
-void setTimeouts(int fd) {
-    timeval timeout{kClientTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+enum class Wait { Ready, TimedOut, Interrupted };
+
+// Until `fd` is ready for `events`, `deadline` passes or `interruptFd`
+// becomes readable (which wins over a ready `fd`).
+Wait waitFor(int fd, short events, int interruptFd, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return Wait::TimedOut;
+        pollfd fds[2] = {{fd, events, 0}, {interruptFd, POLLIN, 0}};
+        const int ready = ::poll(fds, interruptFd >= 0 ? 2 : 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Wait::TimedOut;
+        if (interruptFd >= 0 && (fds[1].revents & POLLIN)) return Wait::Interrupted;
+        if (fds[0].revents) return Wait::Ready;
+    }
 }
 
 bool peerIsOurUser(int fd) {
@@ -50,34 +68,41 @@ bool peerIsOurUser(int fd) {
     return peer.uid == ::geteuid();
 }
 
-// One line without its end; "" with `tooLong` set when it does not fit.
-std::string readRequest(int fd, bool& tooLong) {
-    std::string line;
+enum class Request { Line, TooLong, TimedOut, Interrupted };
+
+// One line without its end (or what came before the client closed).
+Request readRequest(int fd, int interruptFd, Clock::time_point deadline, std::string& line) {
     char buffer[512];
-    tooLong = false;
     while (line.size() <= kMaxRequest) {
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN) {
+            const Wait wait = waitFor(fd, POLLIN, interruptFd, deadline);
+            if (wait == Wait::TimedOut) return Request::TimedOut;
+            if (wait == Wait::Interrupted) return Request::Interrupted;
+            continue;
+        }
         if (got <= 0) break;
         line.append(buffer, static_cast<size_t>(got));
         if (line.find('\n') != std::string::npos) break;
     }
     const size_t end = line.find('\n');
-    if (end == std::string::npos && line.size() > kMaxRequest) {
-        tooLong = true;
-        return {};
-    }
+    if (end == std::string::npos && line.size() > kMaxRequest) return Request::TooLong;
     if (end != std::string::npos) line.resize(end);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return Request::Line;
 }
 
-void sendReply(int fd, std::string reply) {
+void sendReply(int fd, std::string reply, int interruptFd, Clock::time_point deadline) {
     reply.push_back('\n');
     size_t sent = 0;
     while (sent < reply.size()) {
         const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (waitFor(fd, POLLOUT, interruptFd, deadline) != Wait::Ready) return;
+            continue;
+        }
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
     }
@@ -105,17 +130,27 @@ ControlSocket::ControlSocket(std::string path) : path_(std::move(path)) {
 
 ControlSocket::~ControlSocket() { ::unlink(path_.c_str()); }
 
-void ControlSocket::serveOne(const std::function<std::string(const std::string&)>& handler) {
-    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+void ControlSocket::serveOne(const std::function<std::string(const std::string&)>& handler, int interruptFd) {
+    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!client) return;
-    setTimeouts(client.get());
-    if (!peerIsOurUser(client.get())) {
-        sendReply(client.get(), "error permission denied");
+    const bool ours = peerIsOurUser(client.get());
+    std::string line;
+    const Request request = readRequest(client.get(), interruptFd, Clock::now() + kRequestDeadline, line);
+    if (request == Request::Interrupted) {
+        // One try, no waiting: the shutdown goes first.
+        sendReply(client.get(), "error the host is shutting down", -1, Clock::now());
         return;
     }
-    bool tooLong = false;
-    const std::string request = readRequest(client.get(), tooLong);
-    sendReply(client.get(), tooLong ? "error request too long" : handler(request));
+    std::string reply;
+    if (!ours)
+        reply = "error permission denied";
+    else if (request == Request::TimedOut)
+        reply = "error request timed out";
+    else if (request == Request::TooLong)
+        reply = "error request too long";
+    else
+        reply = handler(line);
+    sendReply(client.get(), std::move(reply), interruptFd, Clock::now() + kReplyDeadline);
 }
 
 }  // namespace lxsuite::tray

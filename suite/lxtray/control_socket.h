@@ -11,7 +11,8 @@ namespace lxsuite::tray {
 class ControlSocket {
 public:
     // Binds `path`, replacing a stale socket left by a host that died; fails
-    // when another host answers there or the path is something else.
+    // when another host answers there or the path is something else. The
+    // caller holds the host lock, so nobody else binds it meanwhile.
     // Throws std::runtime_error with a one-line reason.
     explicit ControlSocket(std::string path);
     ~ControlSocket();
@@ -21,9 +22,13 @@ public:
     int fd() const { return listener_.get(); }
     const std::string& path() const { return path_; }
 
-    // Accepts one pending connection, reads its line (bounded in time and
-    // size), writes the handler's reply and closes it.
-    void serveOne(const std::function<std::string(const std::string&)>& handler);
+    // Accepts one pending connection, reads its whole line (at most 4096
+    // bytes within one deadline of 2 s, however the client spreads it),
+    // writes the handler's reply (within 2 s more) and closes it. A peer of
+    // another user gets its refusal after its line, so it always finds the
+    // reply. Gives up on the client as soon as `interruptFd` becomes
+    // readable (a shutdown signal), leaving that unread for the caller.
+    void serveOne(const std::function<std::string(const std::string&)>& handler, int interruptFd = -1);
 
 private:
     std::string path_;

@@ -1,6 +1,7 @@
 #include "tray_host.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "common/module_set.h"
 #include "common/suite_home.h"
 #include "control_socket.h"
+#include "host_lock.h"
 #include "plugin_loader.h"
 #include "shutdown_signals.h"
 #include "suite_exports.h"
@@ -50,15 +52,23 @@ void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
 
 int TrayHost::run() {
     try {
+        // A core dump would hold the seed, the database key and the login
+        // token; not dumpable also keeps other processes of the user out of
+        // its memory.
+        if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+            std::cerr << "lxtray: cannot make the process non-dumpable\n";
+            return 1;
+        }
         ShutdownSignals signals;
+        if (!isDirectory(configDir())) {
+            std::cerr << "lxtray: suite home " << suiteHome() << " is not set up (run: lxsuite init)\n";
+            return 1;
+        }
+        const HostLock lock(hostLockPath());
         const std::string moduleDir = programModuleDirectory();
         std::string error;
         if (!loadSuiteModules(moduleDir, error)) {
             std::cerr << "lxtray: " << error << "\n";
-            return 1;
-        }
-        if (!isDirectory(configDir())) {
-            std::cerr << "lxtray: suite home " << suiteHome() << " is not set up (run: lxsuite init)\n";
             return 1;
         }
         ControlSocket control(controlSocketPath());
@@ -91,7 +101,9 @@ int TrayHost::run() {
                     break;
                 }
             }
-            if (fds[1].revents & POLLIN) control.serveOne([&](const std::string& line) { return handler.handle(line); });
+            // A shutdown signal cuts a client short; the next round sees it.
+            if (fds[1].revents & POLLIN)
+                control.serveOne([&](const std::string& line) { return handler.handle(line); }, signals.fd());
         }
         stopObservers(moduleDir, users);
         if (plugin.plugin) plugin.plugin->Uninit();

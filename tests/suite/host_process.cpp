@@ -1,6 +1,7 @@
 #include "host_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,7 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int connectTo(const std::string& path) {
+}  // namespace
+
+int connectSocket(const std::string& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return -1;
@@ -36,10 +39,11 @@ int connectTo(const std::string& path) {
     return fd;
 }
 
-}  // namespace
+HostProcess::HostProcess(std::string outputFile) : HostProcess(std::move(outputFile), ::getuid(), ::getgid()) {}
 
-HostProcess::HostProcess(std::string outputFile) : outputFile_(std::move(outputFile)) {
+HostProcess::HostProcess(std::string outputFile, uid_t uid, gid_t gid) : outputFile_(std::move(outputFile)) {
     const std::string program = buildBinDir() + "/lxtray";
+    const bool switchUser = uid != ::getuid() || gid != ::getgid();
     pid_ = ::fork();
     if (pid_ == 0) {
         const int out = ::open(outputFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -47,6 +51,8 @@ HostProcess::HostProcess(std::string outputFile) : outputFile_(std::move(outputF
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
+        if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(126);
         ::execl(program.c_str(), "lxtray", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -62,7 +68,7 @@ HostProcess::~HostProcess() {
 bool HostProcess::waitForSocket(const std::string& socketPath, int timeoutMs) const {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < deadline) {
-        const int fd = connectTo(socketPath);
+        const int fd = connectSocket(socketPath);
         if (fd >= 0) {
             ::close(fd);
             return true;
@@ -100,7 +106,7 @@ std::string HostProcess::output() const {
 }
 
 std::string askSocket(const std::string& socketPath, const std::string& line) {
-    const int fd = connectTo(socketPath);
+    const int fd = connectSocket(socketPath);
     if (fd < 0) return "<no reply>";
     timeval timeout{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);

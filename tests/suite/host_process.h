@@ -11,6 +11,8 @@ class HostProcess {
 public:
     // Starts bin/lxtray; its standard output and error go to `outputFile`.
     explicit HostProcess(std::string outputFile);
+    // The same, running as user `uid` (group `gid`); needs root.
+    HostProcess(std::string outputFile, uid_t uid, gid_t gid);
     ~HostProcess();   // kills the host if it still runs
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -28,6 +30,9 @@ private:
     std::string outputFile_;
     pid_t pid_ = -1;
 };
+
+// A descriptor connected to `socketPath` (the caller closes it), or -1.
+int connectSocket(const std::string& socketPath);
 
 // One request line to a control socket; the reply line, or "<no reply>".
 std::string askSocket(const std::string& socketPath, const std::string& line);

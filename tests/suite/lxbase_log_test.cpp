@@ -1,10 +1,17 @@
 // writeLog of the base library: line layout, byte-exact text, rotation,
-// concurrent writers.
+// concurrent writers, a log that cannot be written.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -154,6 +161,85 @@ TEST(LxbaseLog, ProcessesRotateOnceAndLoseNothing) {
     EXPECT_EQ(count, kProcesses * kLines);
     EXPECT_LT(std::filesystem::file_size(home.file("Logs/lxsuite.log")),
               static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes));
+}
+
+// A log that cannot be written is said once on standard error, with the
+// reason, and once more when lines reach it again; not once per lost line.
+TEST(LxbaseLog, SaysOnceOnStandardErrorWhenTheLogCannotBeWritten) {
+    struct Fault {
+        const char* name;
+        std::function<bool(const std::string& log)> breakLog;  // in the writing process
+        std::function<void(const std::string& log)> mend;
+        const char* reason;
+    };
+    const Fault faults[] = {
+        {"a full disk: /dev/full in the log's place",
+         [](const std::string& log) {
+             return unlink(log.c_str()) == 0 && mknod(log.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+         },
+         [](const std::string& log) { unlink(log.c_str()); }, "No space left on device"},
+        {"the file size limit reached",
+         [](const std::string& log) {
+             struct stat st {};
+             rlimit limit{};
+             if (stat(log.c_str(), &st) != 0 || getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+             signal(SIGXFSZ, SIG_IGN);
+             limit.rlim_cur = static_cast<rlim_t>(st.st_size);
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         },
+         [](const std::string&) {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "File too large"},
+        {"a folder in the log's place",
+         [](const std::string& log) { return unlink(log.c_str()) == 0 && mkdir(log.c_str(), 0700) == 0; },
+         [](const std::string& log) { rmdir(log.c_str()); }, "Is a directory"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        lxtest::SuiteHome home;
+        const std::string log = home.file("Logs/lxsuite.log");
+        // A pipe, which no file size limit applies to.
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (dup2(said[1], STDERR_FILENO) < 0) _exit(2);
+            writeText(2, "s", 1, "f", "before\n");
+            if (!fault.breakLog(log)) _exit(3);
+            for (int i = 0; i < 3; ++i) writeText(2, "s", 2, "f", "lost\n");
+            fault.mend(log);
+            for (int i = 0; i < 2; ++i) writeText(2, "s", 3, "f", "after\n");
+            _exit(0);
+        }
+        close(said[1]);
+        std::string stderrText;
+        char buffer[512];
+        for (ssize_t n; (n = read(said[0], buffer, sizeof buffer)) > 0;) {
+            stderrText.append(buffer, static_cast<size_t>(n));
+        }
+        close(said[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 3 && std::string(fault.name).find("/dev/full") != std::string::npos) {
+            std::cout << "skipped " << fault.name << ": cannot make a device node here\n";
+            continue;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        const std::string program = program_invocation_short_name;
+        EXPECT_EQ(stderrText,
+                  program + ": cannot write the log " + log + ": " + fault.reason +
+                      " (said once; lines are lost until it works again)\n" + program + ": the log " + log +
+                      " is written again\n");
+        const std::string text = home.readFile("Logs/lxsuite.log");
+        EXPECT_EQ(text.find("lost"), std::string::npos) << text;
+        EXPECT_NE(text.find(" s:3 f after\n"), std::string::npos) << text;
+    }
 }
 
 }  // namespace

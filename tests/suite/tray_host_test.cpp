@@ -1,5 +1,7 @@
 // The tray host and the lxsuite tool end to end: bin/lxtray as a real child
 // process over a temporary suite home, driven through bin/lxsuite.
+#include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -50,6 +55,66 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
+    }
+
+    static bool outputEventually(const lxtest::HostProcess& host, const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (host.output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // One request on a connected socket, as the tool sends it: the reply
+    // line, "<send failed>" or "<no reply>".
+    static std::string exchange(int fd, const std::string& request) {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return "<send failed>";
+        timeval timeout{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string reply;
+        char buffer[256];
+        ssize_t n;
+        while (reply.find('\n') == std::string::npos && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+            reply.append(buffer, static_cast<size_t>(n));
+        const size_t end = reply.find('\n');
+        return end == std::string::npos ? "<no reply>" : reply.substr(0, end);
+    }
+
+    struct Drip {
+        bool ended = false;   // the host answered or closed
+        std::string reply;    // its line, "" when it closed without one
+        size_t bytes = 0;
+    };
+
+    // Sends a byte of a line that never ends every 300 ms until the host
+    // answers or closes (60 s at most); `afterAFewBytes` runs once the host
+    // is surely reading.
+    static Drip dripUntilAnswered(int fd, const std::function<void()>& afterAFewBytes) {
+        Drip drip;
+        std::string received;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool sending = true;
+        while (std::chrono::steady_clock::now() < limit) {
+            if (sending && ::send(fd, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
+                if (++drip.bytes == 3 && afterAFewBytes) afterAFewBytes();
+            } else {
+                sending = false;
+            }
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 300) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) received.append(buffer, static_cast<size_t>(n));
+            const size_t end = received.find('\n');
+            if (end != std::string::npos || n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                drip.ended = true;
+                drip.reply = received.substr(0, end);
+                return drip;
+            }
+        }
+        return drip;
     }
 
     nlohmann::json account() const { return nlohmann::json::parse(home.readFile("Config/account.json")); }
@@ -153,7 +218,12 @@ TEST_F(TrayHostTest, RefusesPeersOfAnotherUser) {
     if (child == 0) {
         ::close(pipeFds[0]);
         if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
-        const std::string reply = lxtest::askSocket(socketPath, "unbind");
+        // A client that is slow to write its line (a loaded machine) must
+        // still find the refusal: the host answers after the line, not
+        // before it and gone by the time the line comes.
+        const int fd = lxtest::connectSocket(socketPath);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string reply = fd < 0 ? "<no connection>" : exchange(fd, "unbind\n");
         (void)!::write(pipeFds[1], reply.data(), reply.size());
         ::_exit(0);
     }
@@ -165,6 +235,148 @@ TEST_F(TrayHostTest, RefusesPeersOfAnotherUser) {
     EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "error permission denied");
     EXPECT_EQ(account()["bound"], true);
     EXPECT_EQ(host->stop(SIGTERM), 0);
+}
+
+// A second host for the same home never runs beside the first, even when
+// what it finds at the socket looks stale, as it does while the first is
+// between bind and listen.
+TEST_F(TrayHostTest, OneHostPerSuiteHome) {
+    auto first = startHost();
+    ASSERT_EQ(::unlink(socketPath.c_str()), 0);
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    lxtest::HostProcess second(home.file("second.out"));
+    EXPECT_EQ(second.waitExit(10000), 1);
+    const std::string said = second.output();
+    EXPECT_NE(said.find("already running"), std::string::npos) << said;
+    EXPECT_NE(said.find("pid " + std::to_string(first->pid())), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(::kill(first->pid(), 0), 0) << "the first host must still run";
+    EXPECT_EQ(first->stop(SIGTERM), 0) << first->output();
+
+    // The lock goes with the host that held it.
+    auto third = startHost("third.out");
+    EXPECT_EQ(lxtest::askSocket(socketPath, "status"), "ok bound=tester device=device-test-1 pid=" +
+                                                           std::to_string(third->pid()));
+    EXPECT_EQ(third->stop(SIGTERM), 0);
+}
+
+TEST_F(TrayHostTest, OfTwoHostsStartedTogetherOneRuns) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        lxtest::HostProcess a(home.file("a.out"));
+        lxtest::HostProcess b(home.file("b.out"));
+        lxtest::HostProcess* loser = nullptr;
+        lxtest::HostProcess* winner = nullptr;
+        int code = -1;
+        const pid_t pids[2] = {a.pid(), b.pid()};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!loser && std::chrono::steady_clock::now() < deadline) {
+            for (auto [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                code = one->waitExit(25);
+                if (one->pid() < 0) {
+                    loser = one;
+                    winner = other;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(loser) << "both hosts run:\n" << a.output() << "\n" << b.output();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(loser->output().find("already running"), std::string::npos) << loser->output();
+        ASSERT_TRUE(winner->waitForSocket(socketPath)) << winner->output();
+        EXPECT_EQ(lxtest::askSocket(socketPath, "status"),
+                  "ok bound=tester device=device-test-1 pid=" + std::to_string(winner->pid()));
+        EXPECT_TRUE(winner->pid() == pids[0] || winner->pid() == pids[1]);
+        EXPECT_EQ(winner->stop(SIGTERM), 0) << winner->output();
+    }
+}
+
+TEST_F(TrayHostTest, ASlowClientIsCutOffAtTheRequestDeadline) {
+    auto host = startHost();
+    const int fd = lxtest::connectSocket(socketPath);
+    ASSERT_GE(fd, 0);
+    // Well inside any per-read time-out, and 4096 bytes would take 20 minutes.
+    const Drip drip = dripUntilAnswered(fd, {});
+    ::close(fd);
+    EXPECT_TRUE(drip.ended) << "still reading after " << drip.bytes << " bytes";
+    EXPECT_EQ(drip.reply, "error request timed out");
+    EXPECT_EQ(lxtest::askSocket(socketPath, "status").rfind("ok ", 0), 0u);
+    EXPECT_EQ(host->stop(SIGTERM), 0);
+}
+
+TEST_F(TrayHostTest, SigtermEndsTheHostWhileAClientDrips) {
+    auto host = startHost();
+    const int fd = lxtest::connectSocket(socketPath);
+    ASSERT_GE(fd, 0);
+    const pid_t pid = host->pid();
+    const Drip drip = dripUntilAnswered(fd, [pid] { ::kill(pid, SIGTERM); });
+    ::close(fd);
+    EXPECT_TRUE(drip.ended);
+    // Not waited out to the deadline: cut short by the signal (or, on a slow
+    // machine, never accepted before it).
+    EXPECT_TRUE(drip.reply == "error the host is shutting down" || drip.reply.empty()) << drip.reply;
+    EXPECT_EQ(host->waitExit(10000), 0) << host->output();
+    EXPECT_NE(host->output().find("signal 15, shutting down"), std::string::npos) << host->output();
+    EXPECT_FALSE(std::filesystem::exists(socketPath));
+}
+
+// The files of a process that is not dumpable belong to root whatever
+// user it runs as, so the host runs as another user than root here.
+TEST_F(TrayHostTest, TheHostIsNotDumpable) {
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no user nobody to run the host as";
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path()))
+            ASSERT_EQ(::lchown(entry.path().c_str(), uid, gid), 0) << entry.path();
+        ASSERT_EQ(::chown(home.path().c_str(), uid, gid), 0);
+    }
+    lxtest::HostProcess host(home.file("tray.out"), uid, gid);
+    ASSERT_TRUE(host.waitForSocket(socketPath)) << host.output();
+    const std::string status = "/proc/" + std::to_string(host.pid()) + "/status";
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line) && line.rfind("Uid:", 0) != 0) {
+    }
+    EXPECT_EQ(line.substr(0, 5 + std::to_string(uid).size()), "Uid:\t" + std::to_string(uid)) << line;
+    struct stat info {};
+    ASSERT_EQ(::stat(status.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 0u) << "the host is dumpable";
+    EXPECT_EQ(host.stop(SIGTERM), 0) << host.output();
+}
+
+TEST_F(TrayHostTest, SaysOnStandardErrorWhenTheLogCannotBeWritten) {
+    if (!std::filesystem::exists(lxtest::buildModuleDir() + "/liblxappaware.so"))
+        GTEST_SKIP() << "the plug-in is the one logging on bind";
+    auto host = startHost();
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ tester ]")) << home.logText();
+    const std::string log = home.file("Logs/lxsuite.log");
+    ASSERT_TRUE(std::filesystem::remove(log));
+    ASSERT_TRUE(std::filesystem::create_directory(log));
+    const std::string lost = "cannot write the log " + log + ": Is a directory";
+    for (const char* user : {"bob", "carol", "dave"}) {
+        EXPECT_EQ(lxtest::askSocket(socketPath, std::string("bind ") + user), std::string("ok bound ") + user);
+    }
+    EXPECT_TRUE(outputEventually(*host, lost)) << host->output();
+
+    ASSERT_TRUE(std::filesystem::remove(log));
+    EXPECT_EQ(lxtest::askSocket(socketPath, "bind erin"), "ok bound erin");
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ erin ]")) << home.logText();
+    EXPECT_TRUE(outputEventually(*host, "the log " + log + " is written again")) << host->output();
+    EXPECT_EQ(host->stop(SIGTERM), 0);
+    const std::string said = host->output();
+    EXPECT_EQ(said.find(lost), said.rfind(lost)) << said;
+    EXPECT_EQ(said.find("written again"), said.rfind("written again")) << said;
 }
 
 TEST_F(TrayHostTest, ThePlugInFollowsBindAndUnbind) {
