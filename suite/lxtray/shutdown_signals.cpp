@@ -17,6 +17,9 @@ ShutdownSignals::ShutdownSignals() {
     if (!fd_) throw std::runtime_error("signalfd failed");
     // A dead client must not kill the host in the middle of a reply.
     ::signal(SIGPIPE, SIG_IGN);
+    // A log grown past the file size limit fails its write, which the log
+    // reports; the signal would end the host first.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int ShutdownSignals::take() {
