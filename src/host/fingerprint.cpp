@@ -34,11 +34,8 @@ std::u16string makeFingerprint(const std::u16string& text) {
 }
 
 std::string makeFingerprintLower(const std::string& text) {
-    std::string digest = platform::utf16ToUtf8(digestBytes(text));
     // The digest is hexadecimal text, so ASCII folding covers every character.
-    for (char& c : digest)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return digest;
+    return platform::asciiLowerCase(platform::utf16ToUtf8(digestBytes(text)));
 }
 
 }  // namespace lxappaware::host

@@ -8,7 +8,9 @@ namespace lxappaware::platform {
 
 using ModuleHandle = void*;
 
-// File name of a suite module on this platform ("lxbase.dll" -> "liblxbase.so").
+// File name of a suite module on this platform ("lxbase.dll" -> "liblxbase.so",
+// "module.base" -> "libmodule.base.so"); "" when the name is empty or could
+// leave the folder ('/', '\\', "..").
 std::string moduleFileName(std::string_view suiteName);
 
 // The module if this process has already loaded it, else null. Never loads.

@@ -13,6 +13,9 @@ std::string utf16ToUtf8(std::u16string_view text);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF).
 bool isValidUtf8(std::string_view text);
+// A to Z become a to z; every other character stays as it is.
+std::string asciiLowerCase(std::string_view text);
+std::u16string asciiLowerCase(std::u16string_view text);
 // UTF-16LE bytes, two per character, no terminator.
 std::string utf16LeBytes(std::u16string_view text);
 

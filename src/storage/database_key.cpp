@@ -4,6 +4,7 @@
 #include <cstdio>
 #include "host/base_library.h"
 #include "host/fingerprint.h"
+#include "util/secret.h"
 
 namespace lxappaware {
 
@@ -30,11 +31,6 @@ std::string identifierText(const FixedIdentifier& id) {
     return text;
 }
 
-void wipe(std::string& secret) {
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-}
-
 }  // namespace
 
 std::optional<std::string> makeDatabaseKey(const std::string& accountId) {
@@ -42,14 +38,14 @@ std::optional<std::string> makeDatabaseKey(const std::string& accountId) {
     if (!seed || seed->empty()) return std::nullopt;
     const std::string identifierFingerprint = host::makeFingerprintLower(identifierText(kKeyIdentifier));
     if (identifierFingerprint.empty()) {
-        wipe(*seed);
+        wipeSecret(*seed);
         return std::nullopt;
     }
     std::string material = *seed + kSeparator + identifierFingerprint;
     if (!accountId.empty()) material += kSeparator + accountId;
-    wipe(*seed);
+    wipeSecret(*seed);
     std::string key = host::makeFingerprintLower(material);
-    wipe(material);
+    wipeSecret(material);
     if (key.empty()) return std::nullopt;
     return key;
 }

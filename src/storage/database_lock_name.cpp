@@ -7,9 +7,7 @@
 namespace lxappaware {
 
 std::u16string makeDatabaseLockName(const std::u16string& path) {
-    std::u16string lower = path;
-    for (char16_t& c : lower)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    const std::u16string lower = platform::asciiLowerCase(path);
     host::writeLog(host::LogLevel::Info, "storage/storage", __LINE__, "makeDatabaseLockName",
                    host::formatLogText("makeDatabaseLockName pathFile[", platform::utf16ToUtf8(lower), "]"));
     return u"Global\\VOK-LOCK-" + host::makeFingerprint(lower);

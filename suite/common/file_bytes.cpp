@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite {
+
+using lxappaware::platform::UniqueFd;
 
 bool writeAllBytes(int fd, std::string_view data) {
     size_t done = 0;

@@ -10,37 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "unique_fd.h"
+#include "platform/linux/unique_fd.h"
+#include "platform/module.h"
 
 namespace lxsuite {
 
-namespace {
+using lxappaware::platform::moduleFileName;
+using lxappaware::platform::UniqueFd;
 
-bool endsWithDll(std::string_view name) {
-    if (name.size() < 4) {
-        return false;
-    }
-    std::string_view tail = name.substr(name.size() - 4);
-    return tail[0] == '.' && (tail[1] | 0x20) == 'd' && (tail[2] | 0x20) == 'l' && (tail[3] | 0x20) == 'l';
-}
+namespace {
 
 bool trustedOwner(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
 bool writableByOthers(mode_t mode) { return (mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 }  // namespace
-
-std::string moduleFileName(std::string_view suiteName) {
-    if (suiteName.empty() || suiteName.find_first_of("/\\") != std::string_view::npos ||
-        suiteName.find("..") != std::string_view::npos) {
-        return {};
-    }
-    std::string_view stem = endsWithDll(suiteName) ? suiteName.substr(0, suiteName.size() - 4) : suiteName;
-    if (stem.empty()) {
-        return {};
-    }
-    return "lib" + std::string(stem) + ".so";
-}
 
 std::string moduleFolderOf(const void* address) {
     Dl_info info{};

@@ -6,9 +6,6 @@
 
 namespace lxsuite {
 
-// "lxbase.dll" -> "liblxbase.so", "module.base" -> "libmodule.base.so";
-// "" when the name is empty or could leave the folder ('/', '\', "..").
-std::string moduleFileName(std::string_view suiteName);
 
 // Real folder of the module file that contains `address` ("" if unknown).
 std::string moduleFolderOf(const void* address);

@@ -1,14 +1,15 @@
-// UTF-8 <-> UTF-16 for the suite's wide-text interfaces.
+// Wide text of the suite's interfaces. The UTF-8/UTF-16 codec is the
+// plug-in's (platform/text.h): one codec, one rule for ill-formed input.
 #pragma once
 #include <string>
 #include <string_view>
+#include "platform/text.h"
 
 namespace lxsuite {
 
-// Invalid bytes become U+FFFD.
-std::u16string toUtf16(std::string_view text);
-// Lone surrogates become U+FFFD.
-std::string toUtf8(std::u16string_view text);
+using lxappaware::platform::utf16ToUtf8;
+using lxappaware::platform::utf8ToUtf16;
+
 // The NUL-terminated text, "" for null.
 std::u16string_view wideView(const char16_t* text);
 

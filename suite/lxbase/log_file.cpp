@@ -14,33 +14,29 @@
 
 #include "directories.h"
 #include "file_bytes.h"
+#include "platform/linux/unique_fd.h"
 #include "suite_home.h"
 
 namespace lxsuite::base {
+
+using lxappaware::platform::UniqueFd;
 
 namespace {
 
 class LogDescriptor {
 public:
     explicit LogDescriptor(const std::string& path) : path_(path) { reopen(); }
-    ~LogDescriptor() { closeFd(); }
     LogDescriptor(const LogDescriptor&) = delete;
     LogDescriptor& operator=(const LogDescriptor&) = delete;
-    int get() const { return fd_; }
+    int get() const { return fd_.get(); }
     void reopen() {
-        closeFd();
-        fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_.reset();
+        fd_ = UniqueFd(open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     }
 
 private:
-    void closeFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 std::string localTimestamp() {

@@ -64,8 +64,8 @@ LXSUITE_EXPORT void writeLog(int32_t level, const char* sourceFile, int32_t line
 LXSUITE_EXPORT void* loadLXLibrary(const char16_t* name, const char16_t* directory, int32_t /*option*/,
                                    int32_t* status) {
     try {
-        std::string folder = resolveModuleDirectory(ownFolder(), toUtf8(wideView(directory)));
-        ModuleLoad load = loadVerifiedModule(folder, toUtf8(wideView(name)));
+        std::string folder = resolveModuleDirectory(ownFolder(), utf16ToUtf8(wideView(directory)));
+        ModuleLoad load = loadVerifiedModule(folder, utf16ToUtf8(wideView(name)));
         if (status) {
             *status = loadStatusOf(load.check);
         }
@@ -95,7 +95,7 @@ LXSUITE_EXPORT bool homeDirectory(int32_t kind, char16_t* buffer, int32_t capaci
         return false;
     }
     try {
-        std::u16string home = toUtf16(suiteHome());
+        std::u16string home = utf8ToUtf16(suiteHome());
         if (home.size() + 1 > static_cast<size_t>(capacity)) {
             return false;
         }
@@ -108,7 +108,7 @@ LXSUITE_EXPORT bool homeDirectory(int32_t kind, char16_t* buffer, int32_t capaci
 
 LXSUITE_EXPORT void createDirectories(const char16_t* path) {
     try {
-        lxsuite::createDirectories(toUtf8(wideView(path)));
+        lxsuite::createDirectories(utf16ToUtf8(wideView(path)));
     } catch (...) {
     }
 }

@@ -5,7 +5,7 @@
 namespace lxsuite::catalog {
 
 Application::Application(CatalogEntry entry)
-    : RefCounted(1), entry_(std::move(entry)), displayIcon_(toUtf16(entry_.displayIcon)) {}
+    : RefCounted(1), entry_(std::move(entry)), displayIcon_(utf8ToUtf16(entry_.displayIcon)) {}
 
 const char* Application::appId() { return entry_.id.c_str(); }
 const char* Application::version() { return entry_.version.c_str(); }

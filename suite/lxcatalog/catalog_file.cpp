@@ -11,9 +11,11 @@
 #include "common/directories.h"
 #include "common/file_bytes.h"
 #include "common/suite_home.h"
-#include "common/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::catalog {
+
+using lxappaware::platform::UniqueFd;
 namespace {
 
 using nlohmann::json;
@@ -79,7 +81,7 @@ std::string catalogJson(const std::vector<CatalogEntry>& entries) {
 
 bool readCatalogText(const std::string& path, std::string& text) {
     text.clear();
-    lxsuite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes)

@@ -8,9 +8,11 @@
 
 #include "common/directories.h"
 #include "common/suite_home.h"
-#include "common/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::eventlog {
+
+using lxappaware::platform::UniqueFd;
 namespace {
 
 constexpr size_t kMaxUserNameBytes = 200;
@@ -43,7 +45,7 @@ bool appendEventLine(const std::string& user, const std::string& line, std::stri
         return false;
     }
     std::string path = eventLogPath(user);
-    lxsuite::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (fd.get() < 0) {
         error = reason("cannot open", path);
         return false;
@@ -68,7 +70,7 @@ bool readEventLog(const std::string& user, std::vector<nlohmann::json>& events, 
         return false;
     }
     std::string path = eventLogPath(user);
-    lxsuite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) {
         if (errno == ENOENT) return true;
         error = reason("cannot open", path);

@@ -4,9 +4,11 @@
 #pragma once
 #include <functional>
 #include <string>
-#include "common/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::tray {
+
+using lxappaware::platform::UniqueFd;
 
 class ControlSocket {
 public:

@@ -4,9 +4,11 @@
 // still setting it up. The lock ends with the process, however it ends.
 #pragma once
 #include <string>
-#include "common/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::tray {
+
+using lxappaware::platform::UniqueFd;
 
 class HostLock {
 public:

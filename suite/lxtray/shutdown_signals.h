@@ -3,9 +3,11 @@
 // later (the plug-in's timers) inherit the mask and only this descriptor
 // hears them.
 #pragma once
-#include "common/unique_fd.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::tray {
+
+using lxappaware::platform::UniqueFd;
 
 class ShutdownSignals {
 public:

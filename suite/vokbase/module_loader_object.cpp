@@ -7,7 +7,7 @@ namespace lxsuite::vok {
 
 void* ModuleLoaderObject::loadModule(const char16_t* name) {
     try {
-        return loadVerifiedModule(folder_, toUtf8(wideView(name))).handle;
+        return loadVerifiedModule(folder_, utf16ToUtf8(wideView(name))).handle;
     } catch (...) {
         return nullptr;
     }

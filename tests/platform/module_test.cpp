@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "platform/module.h"
+#include "platform/text.h"
 #include "suite_fixture.h"
 
 using namespace lxappaware::platform;
@@ -14,7 +15,15 @@ TEST(ModuleFileName, MapsSuiteNames) {
     EXPECT_EQ(moduleFileName("VOKBase.dll"), "libVOKBase.so");
     EXPECT_EQ(moduleFileName("module.base"), "libmodule.base.so");
     EXPECT_EQ(moduleFileName("lxappaware.dll"), "liblxappaware.so");
-    EXPECT_EQ(moduleFileName(""), "");
+    EXPECT_EQ(moduleFileName("LXBASE.DLL"), "libLXBASE.so");
+    // Nothing that could leave the module folder, and no empty stem.
+    for (const char* refused : {"", ".dll", "../lxbase.dll", "a/b.dll", "a\\b.dll", "..", "x..y"})
+        EXPECT_EQ(moduleFileName(refused), "") << refused;
+}
+
+TEST(AsciiLowerCase, FoldsOnlyAsciiLetters) {
+    EXPECT_EQ(asciiLowerCase("AbC-Z@[`"), "abc-z@[`");
+    EXPECT_EQ(asciiLowerCase(u"\u00C4B\u0130"), u"\u00C4b\u0130");
 }
 
 // Each test runs in a process of its own, so "not loaded" is real here.

@@ -22,7 +22,7 @@ namespace {
 
 using lxtest::BaseExports;
 
-std::u16string wide(const std::string& text) { return lxsuite::toUtf16(text); }
+std::u16string wide(const std::string& text) { return lxsuite::utf8ToUtf16(text); }
 
 // A private folder holding copies of a real module, to be spoiled per case.
 class ModuleFolder {

@@ -1,4 +1,5 @@
 #include "platform/module.h"
+#include "platform/text.h"
 
 #include <dlfcn.h>
 #include <climits>
@@ -9,22 +10,17 @@ namespace lxappaware::platform {
 namespace {
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    auto tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        char a = tail[i], b = suffix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
+    return text.size() >= suffix.size() && asciiLowerCase(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 }  // namespace
 
 std::string moduleFileName(std::string_view suiteName) {
-    if (suiteName.empty()) return {};
+    if (suiteName.find_first_of("/\\") != std::string_view::npos || suiteName.find("..") != std::string_view::npos)
+        return {};
     std::string_view stem = suiteName;
     if (endsWithNoCase(stem, ".dll")) stem.remove_suffix(4);
+    if (stem.empty()) return {};
     std::string file = "lib";
     file.append(stem);
     file.append(".so");

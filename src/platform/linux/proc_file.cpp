@@ -1,4 +1,5 @@
 #include "platform/linux/proc_file.h"
+#include "platform/linux/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,17 +8,6 @@
 namespace lxappaware::platform::procfs {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-private:
-    int fd_;
-};
 
 uint64_t clockTicksPerSecond() {
     static const uint64_t ticks = [] {
@@ -31,7 +21,7 @@ uint64_t clockTicksPerSecond() {
 
 long readSmallFile(const char* path, char* buffer, size_t size) {
     if (size == 0) return -EINVAL;
-    FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return -errno;
     // procfs fills the whole buffer unless the file ends first, so one read
     // is the whole file: a second one would only find the end, at the cost

@@ -115,6 +115,21 @@ std::string utf16ToUtf8(std::u16string_view text) {
 // from the bytes it replaced; only well-formed text survives the trip.
 bool isValidUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)) == text; }
 
+namespace {
+
+template <class Char>
+std::basic_string<Char> lowerAscii(std::basic_string_view<Char> text) {
+    std::basic_string<Char> out(text);
+    for (Char& c : out)
+        if (c >= Char('A') && c <= Char('Z')) c = static_cast<Char>(c - Char('A') + Char('a'));
+    return out;
+}
+
+}  // namespace
+
+std::string asciiLowerCase(std::string_view text) { return lowerAscii(text); }
+std::u16string asciiLowerCase(std::u16string_view text) { return lowerAscii(text); }
+
 std::string utf16LeBytes(std::u16string_view text) {
     std::string bytes;
     bytes.reserve(text.size() * 2);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <utility>
+#include "util/secret.h"
 #include "platform/storage_files.h"
 #include "storage/sqlite/open_database_files.h"
 #include "storage/sqlite/sqlite_error.h"
@@ -9,12 +10,6 @@
 namespace lxappaware::sqlite_helper {
 
 namespace {
-
-void wipe(std::string& secret) {
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
-    secret.clear();
-}
 
 // SQLite's private temporary and in-memory databases have no file to guard.
 bool namesAFile(const std::string& path) {
@@ -27,11 +22,11 @@ Connection::Connection(std::string utf8Path) : path_(std::move(utf8Path)) {}
 
 Connection::~Connection() {
     closeNow();
-    wipe(key_);
+    wipeSecret(key_);
 }
 
 void Connection::setKey(std::string key) {
-    wipe(key_);
+    wipeSecret(key_);
     key_ = std::move(key);
 }
 

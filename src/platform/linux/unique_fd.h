@@ -1,9 +1,9 @@
-// Owns one file descriptor.
+// Owns one file descriptor; the one owner for the plug-in and the suite.
 #pragma once
 #include <unistd.h>
 #include <utility>
 
-namespace lxsuite {
+namespace lxappaware::platform {
 
 class UniqueFd {
 public:
@@ -38,4 +38,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace lxsuite
+}  // namespace lxappaware::platform
