@@ -3,21 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
+#include "platform/linux/file_descriptor.h"
 
 namespace lxappaware::platform::procfs {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { if (fd_ >= 0) close(fd_); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-private:
-    int fd_;
-};
 
 uint64_t clockTicksPerSecond() {
     static const uint64_t ticks = [] {
