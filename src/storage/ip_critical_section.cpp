@@ -1,6 +1,8 @@
 #include "storage/ip_critical_section.h"
 
+#include "host/base_library.h"
 #include "host/log.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace lxappaware::LX {
@@ -14,10 +16,18 @@ std::string lockFileName(const std::u16string& name) {
     return platform::utf16ToUtf8(file);
 }
 
+// Every process that opens a history runs as its user (the file is 0600), so
+// a folder of that user's suite home is where they all meet, and where no
+// other user can plant, hold or swap the lock. Empty when there is no home.
+std::string privateLockFolder() {
+    const std::u16string home = host::homeDirectory();
+    return home.empty() ? std::string() : platform::utf16ToUtf8(platform::joinPath(home, u"Locks"));
+}
+
 }  // namespace
 
 IPCriticalSection::IPCriticalSection(const std::u16string& name)
-    : fileLock_(std::make_unique<platform::FileLock>(lockFileName(name))), name_(name) {
+    : fileLock_(std::make_unique<platform::FileLock>(privateLockFolder(), lockFileName(name))), name_(name) {
     if (fileLock_->crossProcess()) return;
     host::writeLog(host::LogLevel::Error, "include/lxbase/utils/safe_lock_ipc", __LINE__,
                    "IPCriticalSection::IPCriticalSection",

@@ -1,7 +1,9 @@
-// The lock of one database file, shared by every thread of every process.
-// The part of the name after "Global\" names a lock file (platform/file_lock.h).
-// When the lock file cannot be opened, one error line is logged and the
-// object serialises only the threads of its own process.
+// The lock of one database file, shared by every thread of every process of
+// its user. The part of the name after "Global\" names a lock file
+// (platform/file_lock.h) in the "Locks" folder of the suite home (0700), or in
+// $LXSUITE_LOCK_DIR. When the lock file cannot be opened or is refused (not
+// ours, not a regular file, in a folder others control), one error line is
+// logged and the object serialises only the threads of its own process.
 #pragma once
 #include <memory>
 #include <string>

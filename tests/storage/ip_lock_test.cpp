@@ -1,5 +1,6 @@
 // The inter-process lock: names, the lock file, threads and processes.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,7 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 #include <gtest/gtest.h>
 #include "platform/text.h"
@@ -37,6 +41,131 @@ bool childSucceeded(pid_t pid) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs `body` in a child process; nullopt when it is still running after
+// 10 s (it is then killed: a wait on a lock that never ends), else its exit
+// code (0 when body returns true).
+std::optional<int> exitCodeOfChild(const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        bool ok = false;
+        try {
+            ok = body();
+        } catch (...) {
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return std::nullopt;
+}
+
+// Sets or clears $LXSUITE_LOCK_DIR for a scope.
+class LockDirOverride {
+public:
+    explicit LockDirOverride(const std::string* folder) {
+        if (const char* previous = std::getenv("LXSUITE_LOCK_DIR")) previous_ = previous;
+        if (folder) setenv("LXSUITE_LOCK_DIR", folder->c_str(), 1);
+        else unsetenv("LXSUITE_LOCK_DIR");
+    }
+    ~LockDirOverride() {
+        if (previous_) setenv("LXSUITE_LOCK_DIR", previous_->c_str(), 1);
+        else unsetenv("LXSUITE_LOCK_DIR");
+    }
+    LockDirOverride(const LockDirOverride&) = delete;
+    LockDirOverride& operator=(const LockDirOverride&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// A folder every user may write into, as /tmp: root's, mode 1777. The suite
+// home is private, so it lives beside it.
+class SharedFolder {
+public:
+    SharedFolder() {
+        char pattern[] = "/tmp/lxlock-shared-XXXXXX";
+        if (mkdtemp(pattern)) path_ = pattern;
+        if (!path_.empty()) chmod(path_.c_str(), 01777);
+    }
+    ~SharedFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    SharedFolder(const SharedFolder&) = delete;
+    SharedFolder& operator=(const SharedFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const passwd* nobodyUser() { return getpwnam("nobody"); }
+
+// Another local user: a child that becomes "nobody", takes an exclusive
+// flock on each of `files` it can open or create (mode 0644, so that anyone
+// could open it), reports how many it holds, and keeps them until killed.
+class OtherUserHoldingLocks {
+public:
+    explicit OtherUserHoldingLocks(const std::vector<std::string>& files) {
+        const passwd* nobody = nobodyUser();
+        int ready[2];
+        if (!nobody || pipe(ready) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+            char held = 0;
+            for (const std::string& file : files) {
+                int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                if (fd < 0 && errno == ENOENT) {
+                    fd = open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+                    if (fd >= 0) fchmod(fd, 0644);
+                }
+                if (fd >= 0 && flock(fd, LOCK_EX) == 0) ++held;
+            }
+            if (write(ready[1], &held, 1) != 1) _exit(4);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char held = 0;
+        if (pid_ > 0 && read(ready[0], &held, 1) == 1) held_ = held;
+        close(ready[0]);
+    }
+    ~OtherUserHoldingLocks() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    OtherUserHoldingLocks(const OtherUserHoldingLocks&) = delete;
+    OtherUserHoldingLocks& operator=(const OtherUserHoldingLocks&) = delete;
+    int held() const { return held_; }   // -1 when the child did not start
+
+private:
+    pid_t pid_ = -1;
+    int held_ = -1;
+};
+
+std::string createMutexLine(const std::u16string& name, int error) {
+    return "CreateMutex name[ " + platform::utf16ToUtf8(name) + " ] mutex[ 0 ], error[ " + std::to_string(error) +
+           " ] \n";
+}
+
+// Acting as another local user: only root can become "nobody" or give it a
+// file.
+class OtherUserLockTest : public IpLockTest {
+protected:
+    void SetUp() override {
+        IpLockTest::SetUp();
+        if (geteuid() != 0 || !nobodyUser()) GTEST_SKIP() << "needs root and the user nobody";
+    }
+};
+
 TEST_F(IpLockTest, LockNamesFoldAsciiCaseOnly) {
     const std::u16string name = makeDatabaseLockName(u"/Home/User/APPAWARE.dat");
     EXPECT_EQ(name.rfind(u"Global\\VOK-LOCK-", 0), 0u);
@@ -49,14 +178,23 @@ TEST_F(IpLockTest, LockNamesFoldAsciiCaseOnly) {
               std::string::npos);
 }
 
-TEST_F(IpLockTest, TheLockFileIsReadOnlyForOthersAndNeverALink) {
-    const mode_t previous = umask(0077);
+TEST_F(IpLockTest, TheLockFileIsOwnerOnlyAndNeverALink) {
+    // Whoever can open a lock file can hold it: no umask widens it, and one
+    // an older build left readable by all is narrowed.
+    const mode_t previous = umask(0);
     {
         LX::IPCriticalSection section(u"Global\\VOK-LOCK-plain");
         EXPECT_TRUE(section.crossProcess());
     }
     umask(previous);
-    EXPECT_EQ(lxtest::fileMode(home->file("locks/VOK-LOCK-plain")), 0644);
+    EXPECT_EQ(lxtest::fileMode(home->file("locks/VOK-LOCK-plain")), 0600);
+    home->writeFile("locks/VOK-LOCK-older", "");
+    chmod(home->file("locks/VOK-LOCK-older").c_str(), 0644);
+    {
+        LX::IPCriticalSection section(u"Global\\VOK-LOCK-older");
+        EXPECT_TRUE(section.crossProcess());
+    }
+    EXPECT_EQ(lxtest::fileMode(home->file("locks/VOK-LOCK-older")), 0600);
 
     home->writeFile("victim", "keep me");
     fs::create_symlink(home->file("victim"), home->file("locks/VOK-LOCK-link"));
@@ -65,10 +203,7 @@ TEST_F(IpLockTest, TheLockFileIsReadOnlyForOthersAndNeverALink) {
     EXPECT_FALSE(linked.crossProcess());
     const std::string log = home->logText();
     EXPECT_NE(log.find("ERROR include/lxbase/utils/safe_lock_ipc:"), std::string::npos) << log;
-    EXPECT_NE(log.find("CreateMutex name[ Global\\VOK-LOCK-link ] mutex[ 0 ], error[ " + std::to_string(ELOOP) +
-                       " ] \n"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(createMutexLine(u"Global\\VOK-LOCK-link", ELOOP)), std::string::npos) << log;
     // Still usable, and still one thread at a time inside this process.
     linked.lock();
     linked.unlock();
@@ -232,6 +367,166 @@ TEST_F(IpLockTest, AKilledHolderDoesNotStallTheOthers) {
 
     db->insertSystemScore({0, 2, 2, 0});
     EXPECT_EQ(db->systemScoresSince(0).size(), 2u);
+}
+
+TEST_F(IpLockTest, TheDefaultLockFolderIsPrivateToTheUser) {
+    // How an earlier run or the user left the suite home's lock folder.
+    const struct {
+        const char* what;
+        int mode;   // -1: missing
+    } cases[] = {{"missing", -1}, {"readable by all", 0755}, {"writable by all", 01777}, {"private", 0700}};
+    LockDirOverride noOverride(nullptr);
+    const std::string folder = home->file("Locks");
+    const std::u16string name = makeDatabaseLockName(platform::utf8ToUtf16(databasePath()));
+    const std::string file = folder + "/" + platform::utf16ToUtf8(name.substr(7));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        if (c.mode >= 0) {
+            ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        }
+        const mode_t previous = umask(0);
+        {
+            auto db = AppAwareDB::create("tester");
+            db->insertSystemScore({0, 1, 1, 0});
+            EXPECT_EQ(db->systemScoresSince(0).size(), 1u);
+        }
+        umask(previous);
+        struct stat st {};
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        fs::remove(databasePath());
+    }
+    EXPECT_EQ(home->logText().find("CreateMutex"), std::string::npos) << home->logText();
+}
+
+TEST_F(OtherUserLockTest, ALockFolderOthersControlIsNotUsed) {
+    const uid_t nobody = nobodyUser()->pw_uid;
+    const std::string privateFolder = home->file("Locks");
+    const std::string elsewhere = home->file("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        bool isOverride;   // else the suite home's own lock folder
+        std::function<void(const std::string&)> make;
+        int error;         // 0: used
+    } cases[] = {
+        {"a symbolic link to a folder", false,
+         [&](const std::string& f) { fs::create_directory_symlink(elsewhere, f); }, ENOTDIR},
+        {"a regular file", false, [&](const std::string& f) { home->writeFile(fs::path(f).filename(), ""); },
+         ENOTDIR},
+        {"another user's folder", false,
+         [&](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             chown(f.c_str(), nobody, static_cast<gid_t>(-1));
+         },
+         EPERM},
+        {"another user's shared folder", true,
+         [&](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 01777);
+             chown(f.c_str(), nobody, static_cast<gid_t>(-1));
+         },
+         EPERM},
+        {"a folder anyone may empty", true,
+         [&](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0777);
+         },
+         EPERM},
+        {"a folder the group may empty", true,
+         [&](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 0770);
+         },
+         EPERM},
+        {"a shared sticky folder, as /tmp", true,
+         [&](const std::string& f) {
+             mkdir(f.c_str(), 0700);
+             chmod(f.c_str(), 01777);
+         },
+         0},
+        {"a missing folder", true, [](const std::string&) {}, 0},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.isOverride ? home->file("override-" + std::to_string(++round)) : privateFolder;
+        fs::remove_all(privateFolder);
+        c.make(folder);
+        LockDirOverride override(c.isOverride ? &folder : nullptr);
+        const std::u16string name = u"Global\\VOK-LOCK-folder-" + platform::utf8ToUtf16(std::to_string(round));
+        home->clearLog();
+        LX::IPCriticalSection section(name);
+        EXPECT_EQ(section.crossProcess(), c.error == 0);
+        if (c.error != 0) {
+            EXPECT_NE(home->logText().find("ERROR include/lxbase/utils/safe_lock_ipc:"), std::string::npos);
+            EXPECT_NE(home->logText().find(createMutexLine(name, c.error)), std::string::npos) << home->logText();
+        } else {
+            EXPECT_EQ(lxtest::fileMode(folder + "/" + platform::utf16ToUtf8(name.substr(7))), 0600);
+        }
+        section.lock();
+        section.unlock();
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST_F(OtherUserLockTest, ALockFilePlantedByAnotherUserIsRefusedNotWaitedOn) {
+    SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty());
+    LockDirOverride override(&shared.path());
+    const std::u16string name = u"Global\\VOK-LOCK-planted";
+    OtherUserHoldingLocks other({shared.path() + "/VOK-LOCK-planted"});
+    ASSERT_EQ(other.held(), 1);
+
+    const std::optional<int> code = exitCodeOfChild([&] {
+        LX::IPCriticalSection section(name);
+        section.lock();
+        section.unlock();
+        return !section.crossProcess();
+    });
+    ASSERT_TRUE(code.has_value()) << "the lock waited on another user's file";
+    EXPECT_EQ(*code, 0);
+    const std::string log = home->logText();
+    EXPECT_NE(log.find("ERROR include/lxbase/utils/safe_lock_ipc:"), std::string::npos) << log;
+    EXPECT_NE(log.find(createMutexLine(name, EACCES)), std::string::npos) << log;
+}
+
+TEST_F(OtherUserLockTest, AnotherUserCannotStopTheHistoryBeingRecorded) {
+    SharedFolder shared;
+    ASSERT_FALSE(shared.path().empty());
+    LockDirOverride override(&shared.path());
+    auto lockPath = [&](const std::string& account) {
+        const std::u16string name = makeDatabaseLockName(platform::utf8ToUtf16(databasePath(account)));
+        return shared.path() + "/" + platform::utf16ToUtf8(name.substr(7));
+    };
+    // "tester" has recorded before, so its lock file exists; "second" has
+    // not, and the other user plants one under its name.
+    AppAwareDB::create("tester")->insertSystemScore({0, 1, 1, 0});
+    OtherUserHoldingLocks other({lockPath("tester"), lockPath("second")});
+    EXPECT_EQ(other.held(), 1) << "the other user could not open ours but could plant one";
+
+    const std::optional<int> code = exitCodeOfChild([] {
+        auto tester = AppAwareDB::create("tester");
+        auto second = AppAwareDB::create("second");
+        for (int i = 2; i <= 4; ++i) {
+            tester->insertSystemScore({0, i, 1, 0});
+            second->insertSystemScore({0, i, 1, 0});
+            tester->addUsageTime("app", 0);
+        }
+        return tester->systemScoresSince(0).size() == 4 && second->systemScoresSince(0).size() == 3 &&
+               tester->totalUsageTime("app") == 3;
+    });
+    ASSERT_TRUE(code.has_value()) << "recording waited on another user's lock";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(lxtest::RawDatabase(databasePath(), keyFor()).integer("SELECT count(*) FROM system_score"), 4);
 }
 
 }  // namespace

@@ -11,55 +11,88 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include "platform/linux/file_descriptor.h"
 
 namespace lxappaware::platform {
 
 namespace {
-
-constexpr const char* kDefaultLockFolder = "/tmp/lxsuite-locks";
 
 bool isUsableFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// The folder must be a real directory. One that another user made is only
-// trusted when it is sticky, so nobody but a file's owner can swap it.
-int prepareFolder(const std::string& folder, bool machineWide) {
-    if (mkdir(folder.c_str(), machineWide ? 0777 : 0700) == 0) {
-        if (machineWide && chmod(folder.c_str(), 01777) != 0) return errno;
-    } else if (errno != EEXIST) {
-        return errno;
+// Opens the lock folder, creating it when missing. Only a real directory is
+// used, and only one that no other user can fill or empty: ours or root's,
+// and writable by others only when sticky. The private folder, when ours, is
+// narrowed to 0700. The lock file is then opened relative to the descriptor,
+// so the folder checked is the folder used.
+int openFolder(const std::string& folder, bool isPrivate, int& error) {
+    if (folder.empty()) {
+        error = ENOENT;
+        return -1;
     }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return -1;
+    }
+    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    if (st.st_uid != 0 && st.st_uid != geteuid() && !(st.st_mode & S_ISVTX)) return EPERM;
-    return 0;
+    if (dir.get() < 0 || fstat(dir.get(), &st) != 0) {
+        error = errno == ELOOP ? ENOTDIR : errno;
+        return -1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = ENOTDIR;
+        return -1;
+    }
+    const bool ours = st.st_uid == geteuid();
+    if (!ours && st.st_uid != 0) {
+        error = EPERM;
+        return -1;
+    }
+    if (isPrivate && ours && (st.st_mode & 07777) != 0700) {
+        if (fchmod(dir.get(), 0700) != 0) {
+            error = errno;
+            return -1;
+        }
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX)) {
+        error = EPERM;
+        return -1;
+    }
+    return dir.release();
 }
 
 // Opens without O_CREAT first: in a sticky folder the kernel may refuse
 // O_CREAT on a file another user owns, even when it exists. O_NONBLOCK keeps
 // a FIFO planted under the name from stalling the open; flock still waits.
-int openLockFile(const std::string& path, int& error) {
+// Anyone who can open the file can flock it, so it is ours and 0600.
+int openLockFile(int dir, const std::string& fileName, int& error) {
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            fd = open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-            if (fd >= 0) fchmod(fd, 0644);
-            else if (errno == EEXIST) continue;
+        int opened = openat(dir, fileName.c_str(), kFlags);
+        if (opened < 0 && errno == ENOENT) {
+            opened = openat(dir, fileName.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+            if (opened < 0 && errno == EEXIST) continue;
         }
-        if (fd < 0) {
+        FileDescriptor fd(opened);
+        struct stat st {};
+        if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
             error = errno;
             return -1;
         }
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
             error = EINVAL;
-            close(fd);
             return -1;
         }
-        return fd;
+        if (st.st_uid != geteuid()) {
+            error = EACCES;
+            return -1;
+        }
+        // Older lock files were readable by all; under the umask a new one
+        // may be too.
+        if ((st.st_mode & 07777) != 0600) fchmod(fd.get(), 0600);
+        return fd.release();
     }
     error = EAGAIN;
     return -1;
@@ -85,7 +118,7 @@ struct FileLock::Entry {
 
 namespace {
 
-std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& folder, const std::string& fileName) {
+std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& privateFolder, const std::string& fileName) {
     // Never destroyed: databases owned by detached timer threads may still
     // be created or closed while the process runs its exit handlers.
     struct Registry {
@@ -96,6 +129,7 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& folder, const st
     std::mutex& registryMutex = shared.mutex;
     auto& registry = shared.entries;
 
+    const std::string folder = lockFolder(privateFolder);
     const std::string path = folder + "/" + fileName;
     std::lock_guard<std::mutex> guard(registryMutex);
     std::weak_ptr<FileLock::Entry>& slot = registry[path];
@@ -107,10 +141,8 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& folder, const st
     entry->pid = getpid();
     if (!isUsableFileName(fileName)) {
         entry->error = EINVAL;
-    } else if (const int error = prepareFolder(folder, folder == kDefaultLockFolder); error != 0) {
-        entry->error = error;
-    } else {
-        entry->fd = openLockFile(path, entry->error);
+    } else if (FileDescriptor dir(openFolder(folder, folder == privateFolder, entry->error)); dir.get() >= 0) {
+        entry->fd = openLockFile(dir.get(), fileName, entry->error);
     }
     slot = entry;
     for (auto it = registry.begin(); it != registry.end();) {
@@ -122,12 +154,13 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& folder, const st
 
 }  // namespace
 
-std::string lockFolder() {
+std::string lockFolder(const std::string& privateFolder) {
     const char* folder = std::getenv("LXSUITE_LOCK_DIR");
-    return folder && *folder ? std::string(folder) : std::string(kDefaultLockFolder);
+    return folder && *folder ? std::string(folder) : privateFolder;
 }
 
-FileLock::FileLock(const std::string& fileName) : entry_(sharedEntry(lockFolder(), fileName)) {}
+FileLock::FileLock(const std::string& privateFolder, const std::string& fileName)
+    : entry_(sharedEntry(privateFolder, fileName)) {}
 
 FileLock::~FileLock() = default;
 
