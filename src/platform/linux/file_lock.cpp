@@ -11,7 +11,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include "platform/linux/file_descriptor.h"
+#include "platform/linux/unique_fd.h"
 
 namespace lxappaware::platform {
 
@@ -36,7 +36,7 @@ int openFolder(const std::string& folder, bool isPrivate, int& error) {
         error = errno;
         return -1;
     }
-    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (dir.get() < 0 || fstat(dir.get(), &st) != 0) {
         error = errno == ELOOP ? ENOTDIR : errno;
@@ -75,7 +75,7 @@ int openLockFile(int dir, const std::string& fileName, int& error) {
             opened = openat(dir, fileName.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
             if (opened < 0 && errno == EEXIST) continue;
         }
-        FileDescriptor fd(opened);
+        UniqueFd fd(opened);
         struct stat st {};
         if (fd.get() < 0 || fstat(fd.get(), &st) != 0) {
             error = errno;
@@ -141,7 +141,7 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& privateFolder, c
     entry->pid = getpid();
     if (!isUsableFileName(fileName)) {
         entry->error = EINVAL;
-    } else if (FileDescriptor dir(openFolder(folder, folder == privateFolder, entry->error)); dir.get() >= 0) {
+    } else if (UniqueFd dir(openFolder(folder, folder == privateFolder, entry->error)); dir.get() >= 0) {
         entry->fd = openLockFile(dir.get(), fileName, entry->error);
     }
     slot = entry;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cerrno>
-#include "platform/linux/file_descriptor.h"
 
 namespace lxappaware::platform::procfs {
 
