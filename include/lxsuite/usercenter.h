@@ -60,8 +60,9 @@ protected:
     ~IObserverRegistry() = default;
 };
 
-// Process-wide singleton, never released. Returned user/device objects carry
-// one reference for the caller.
+// Process-wide singleton, never released. The user and device objects it
+// returns are its own and carry no reference for the caller: a caller takes
+// one (slot 0) on receipt and releases it (slot 1) when done.
 class IUserCenter {
 public:
     virtual IUser* currentUser() = 0;                  // slot 0

@@ -16,11 +16,12 @@ Fn exportOf(std::string_view module, const char* symbol) {
 
 std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
-// The binding, with the reference the user centre handed over.
+// The binding, with a reference of our own: the user centre keeps the
+// object it hands out and gives the caller none.
 RefHandle<uc::IDevice> currentDevice() {
     auto centre = userCenter();
     if (!centre) return {};
-    return RefHandle<uc::IDevice>::adopt(centre->currentDevice());
+    return RefHandle<uc::IDevice>(centre->currentDevice());
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ uc::IUserCenter* userCenter() {
 std::string currentUserName() {
     auto centre = userCenter();
     if (!centre) return {};
-    auto user = RefHandle<uc::IUser>::adopt(centre->currentUser());
+    const RefHandle<uc::IUser> user(centre->currentUser());
     return user ? textOrEmpty(user->userName()) : std::string();
 }
 

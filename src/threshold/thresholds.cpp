@@ -120,6 +120,13 @@ void Thresholds::normalise() {
     if (frequency <= time) frequency = time + 1;
 }
 
+uint32_t Thresholds::monitorPeriodMs() const {
+    // Both are whole seconds of 32 bits at most (frequency > time >= 1), so
+    // the product cannot overflow 64 bits.
+    const uint64_t periodMs = static_cast<uint64_t>(frequency - time) * 1000u;
+    return periodMs > kLongestPeriodMs ? kLongestPeriodMs : static_cast<uint32_t>(periodMs);
+}
+
 std::shared_ptr<Threshold> Thresholds::find(const std::string& appId) const {
     const auto found = appThresholds.find(appId.empty() ? std::string("system") : appId);
     return found == appThresholds.end() ? nullptr : found->second;

@@ -34,6 +34,10 @@ AccountState readAccountState() {
     state.user = doc.value("user", std::string());
     state.deviceId = doc.value("deviceId", std::string());
     state.boundUser = doc.value("boundUser", std::string());
+    // A name bind would refuse (one written by hand, one holding a NUL that
+    // C text would cut short) must not name a folder: no user, not bound.
+    if (!isValidUserName(state.user)) state.user.clear();
+    if (!isValidUserName(state.boundUser)) state.boundUser.clear();
     state.bound = doc.value("bound", false) && !state.boundUser.empty();
     return state;
 }

@@ -1,7 +1,8 @@
 // Config/account.json of the current suite home: who is signed in and whether
 // this device is bound to a user. Read afresh at every call (the home can
 // change between calls); a missing or malformed file (not a JSON object, or
-// a member of the wrong type) reads as `valid` false.
+// a member of the wrong type) reads as `valid` false. A stored user name that
+// isValidUserName refuses reads as "" (for the bound user: not bound).
 #pragma once
 #include <string>
 #include <string_view>

@@ -6,18 +6,25 @@
 
 namespace lxsuite::account {
 
+struct Binding {
+    std::string boundUser;
+    std::string deviceId;
+    bool operator==(const Binding&) const = default;
+};
+
 class Device final : public lxsuite::RefCounted<Device, uc::IDevice> {
 public:
-    Device(std::string boundUser, std::string deviceId)
-        : RefCounted(1), boundUser_(std::move(boundUser)), deviceId_(std::move(deviceId)) {}
-    const char* boundUser() override { return boundUser_.c_str(); }
-    const char* deviceId() override { return deviceId_.c_str(); }
+    // Made with the centre's reference.
+    explicit Device(Binding binding) : RefCounted(1), binding_(std::move(binding)) {}
+    const char* boundUser() override { return binding_.boundUser.c_str(); }
+    const char* deviceId() override { return binding_.deviceId.c_str(); }
+
+    const Binding& value() const { return binding_; }
 
 private:
     friend class lxsuite::RefCounted<Device, uc::IDevice>;
     ~Device() = default;
-    std::string boundUser_;
-    std::string deviceId_;
+    Binding binding_;
 };
 
 }  // namespace lxsuite::account

@@ -1,6 +1,5 @@
 #include "user_center.h"
 
-#include <new>
 #include <string>
 
 #include "account_file.h"
@@ -8,6 +7,15 @@
 #include "user.h"
 
 namespace lxsuite::account {
+
+namespace {
+
+// Long enough for any caller to take its reference after a call.
+constexpr auto kRetiredGrace = std::chrono::seconds(30);
+
+}  // namespace
+
+UserCenter::UserCenter() : user_(kRetiredGrace), device_(kRetiredGrace) {}
 
 UserCenter& UserCenter::instance() {
     // Never destroyed: other modules may still call it while the process exits.
@@ -17,17 +25,26 @@ UserCenter& UserCenter::instance() {
 
 uc::IUser* UserCenter::currentUser() {
     const AccountState state = readAccountState();
-    if (!state.valid) return nullptr;
-    std::string name = state.bound ? state.boundUser : state.user;
-    if (name.empty()) name = osUserName();
-    if (name.empty()) return nullptr;
-    return new (std::nothrow) User(std::move(name));
+    std::string name;
+    if (state.valid) {
+        name = state.bound ? state.boundUser : state.user;
+        if (name.empty()) name = osUserName();
+    }
+    // The name becomes a folder of the plug-in and of the event log.
+    if (!isValidUserName(name)) {
+        user_.clear();
+        return nullptr;
+    }
+    return user_.get(name);
 }
 
 uc::IDevice* UserCenter::currentDevice() {
     const AccountState state = readAccountState();
-    if (!state.valid || !state.bound) return nullptr;
-    return new (std::nothrow) Device(state.boundUser, state.deviceId);
+    if (!state.valid || !state.bound) {
+        device_.clear();
+        return nullptr;
+    }
+    return device_.get(Binding{state.boundUser, state.deviceId});
 }
 
 bool UserCenter::bindDevice(const char* userName) {

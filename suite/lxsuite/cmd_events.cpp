@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <pwd.h>
@@ -11,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "common/suite_home.h"
 #include "event_log_file.h"
+#include "lxaccount/account_file.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -36,14 +35,8 @@ std::string osUserName() {
     return user ? user : "";
 }
 
-std::string boundUserName() {
-    std::ifstream in(lxsuite::configDir() + "/account.json");
-    if (!in) return {};
-    json account = json::parse(in, nullptr, false);
-    if (account.is_discarded() || !account.is_object()) return {};
-    auto it = account.find("boundUser");
-    return it != account.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+// Read as the user centre reads it, so both name the same log.
+std::string boundUserName() { return account::readAccountState().boundUser; }
 
 std::string localTime(const json& value) {
     if (!value.is_number_integer()) return "?";

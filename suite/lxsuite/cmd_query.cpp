@@ -188,11 +188,9 @@ std::string boundUser(const std::string& moduleFolder) {
     if (!symbol) return {};
     auto* centre = reinterpret_cast<uc::GetUserCenterFn>(symbol)();
     if (!centre) return {};
-    uc::IUser* user = centre->currentUser();  // carries our reference
-    if (!user) return {};
-    std::string name = textOf(user->userName());
-    user->release();
-    return name;
+    // The centre keeps the object; ours is the reference we take here.
+    const auto user = LX::RefPtr<uc::IUser>(centre->currentUser());
+    return user ? textOf(user->userName()) : std::string();
 }
 
 // The plug-in's extended entry, after the suite modules it relies on.

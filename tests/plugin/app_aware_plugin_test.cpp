@@ -123,20 +123,37 @@ TEST_F(PluginTest, InitWithoutConfigFailsAndBindStillStartsWithDefaults) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(PluginTest, MonitorPeriodWrapsOnThirtyTwoBits) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            home.writeEncryptedConfig(config("<Sampling><Frequency>5000000</Frequency><Time>1</Time></Sampling>"));
-            AppAwarePlugin plugin;
-            home.clearLog();
-            plugin.onBind("tester");
-            // 4 999 999 000 ms modulo 2^32.
-            const bool ok = countOf(home.logText(), "threadTimer, timeout: 705031704 \n") == 1;
-            plugin.onUnbind();
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
+    struct Case {
+        const char* sampling;
+        const char* timeout;  // the timer's line
+        bool logged;          // the level-4 line
+    };
+    for (const Case& c : {
+             // 4 999 999 000 ms would wrap to 705 031 704 (under 12 minutes).
+             Case{"<Frequency>5000000</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967295 \n", true},
+             Case{"<Frequency>4294968</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967000 \n", false},
+         }) {
+        SCOPED_TRACE(c.sampling);
+        EXPECT_EXIT(
+            {
+                lxtest::SuiteHome home;
+                home.writeEncryptedConfig(config(std::string("<Sampling>") + c.sampling + "</Sampling>"));
+                AppAwarePlugin plugin;
+                home.clearLog();
+                plugin.onBind("tester");
+                const std::string log = home.logText();
+                const size_t errors = countOf(log, "ERROR lxappaware:");
+                bool ok = countOf(log, c.timeout) == 1 && errors == (c.logged ? 1u : 0u);
+                if (c.logged)
+                    ok = ok && countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
+                                            ", using ms: 4294967295 \n") == 1;
+                plugin.onUnbind();
+                if (!ok) std::fprintf(stderr, "%s", log.c_str());
+                lxtest::exitChild(ok);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(PluginTest, UnbindWithoutBindLogsNothing) {

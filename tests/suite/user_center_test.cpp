@@ -20,20 +20,37 @@ uc::IUserCenter* userCenter() {
     return centre;
 }
 
+// The centre keeps what it hands out: a caller takes its own reference.
+template <class T>
+struct Held {
+    explicit Held(T* object) : object(object) {
+        if (object) object->addRef();
+    }
+    ~Held() {
+        if (object) object->release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* object;
+};
+
 std::string userName(uc::IUserCenter* centre) {
-    uc::IUser* user = centre->currentUser();
-    if (!user) return "<none>";
-    std::string name = user->userName();
-    user->release();
-    return name;
+    const Held<uc::IUser> user(centre->currentUser());
+    if (!user.object) return "<none>";
+    return user.object->userName();
 }
 
 std::string boundDevice(uc::IUserCenter* centre) {
-    uc::IDevice* device = centre->currentDevice();
-    if (!device) return "<none>";
-    std::string text = std::string(device->boundUser()) + "@" + device->deviceId();
-    device->release();
-    return text;
+    const Held<uc::IDevice> device(centre->currentDevice());
+    if (!device.object) return "<none>";
+    return std::string(device.object->boundUser()) + "@" + device.object->deviceId();
+}
+
+// The count after the caller's own reference is gone: the centre's only.
+template <class T>
+int32_t countLeftByCaller(T* object) {
+    object->addRef();
+    return object->release();
 }
 
 // Records what it hears and, at that moment, what the centre reports.
@@ -83,6 +100,87 @@ TEST_F(UserCenterTest, ReportsTheStateOfTheAccountFile) {
         EXPECT_EQ(userName(centre), "<none>") << bad;
         EXPECT_EQ(boundDevice(centre), "<none>") << bad;
     }
+}
+
+TEST_F(UserCenterTest, HandsOutObjectsItKeepsItself) {
+    uc::IUser* user = centre->currentUser();
+    uc::IDevice* device = centre->currentDevice();
+    ASSERT_NE(user, nullptr);
+    ASSERT_NE(device, nullptr);
+    // The same state gives the same object, not a new one per call.
+    EXPECT_EQ(centre->currentUser(), user);
+    EXPECT_EQ(centre->currentDevice(), device);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(countLeftByCaller(user), 1);
+        EXPECT_EQ(countLeftByCaller(device), 1);
+    }
+    // Still alive after every caller let go.
+    EXPECT_STREQ(user->userName(), "tester");
+    EXPECT_STREQ(device->deviceId(), "device-test-1");
+}
+
+TEST_F(UserCenterTest, AHeldObjectOutlivesAChangeOfState) {
+    ASSERT_TRUE(centre->bindDevice("alice"));
+    Held<uc::IUser> alice(centre->currentUser());
+    Held<uc::IDevice> aliceBinding(centre->currentDevice());
+    ASSERT_NE(alice.object, nullptr);
+    ASSERT_NE(aliceBinding.object, nullptr);
+
+    ASSERT_TRUE(centre->bindDevice("bob"));
+    EXPECT_EQ(userName(centre), "bob");
+    EXPECT_NE(centre->currentUser(), alice.object);
+    EXPECT_STREQ(alice.object->userName(), "alice");
+    EXPECT_STREQ(aliceBinding.object->boundUser(), "alice");
+
+    ASSERT_TRUE(centre->unbindDevice());
+    EXPECT_EQ(centre->currentDevice(), nullptr);
+    EXPECT_STREQ(aliceBinding.object->deviceId(), "device-test-1");
+    // A pointer handed out just before the change stays valid for a while:
+    // the centre keeps its reference on the previous objects for now.
+    EXPECT_EQ(countLeftByCaller(alice.object), 2);
+    EXPECT_EQ(countLeftByCaller(aliceBinding.object), 2);
+    observer.take();
+}
+
+TEST_F(UserCenterTest, StoredNamesThatBindRefusesAreNoUser) {
+    // With no stored user the centre names the user running the process.
+    home.writeFile("Config/account.json", "{}");
+    const std::string osUser = userName(centre);
+    struct Case {
+        const char* name;
+        std::string stored;  // JSON string literal, quotes included
+    };
+    const std::vector<Case> cases{
+        {"embedded NUL", "\"a\\u0000b\""},
+        {"parent folder", "\"../evil\""},
+        {"slash", "\"a/b\""},
+        {"hidden", "\".hidden\""},
+        {"option", "\"-x\""},
+        {"blank", "\"two words\""},
+        {"line feed", "\"line\\nend\""},
+        {"not ASCII", "\"\xc3\xa9t\xc3\xa9\""},
+        {"too long", "\"" + std::string(65, 'a') + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A bad bound user: not bound; the signed-in user still counts.
+        home.writeFile("Config/account.json", "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
+                                              "\"boundUser\":" + c.stored + "}");
+        EXPECT_EQ(boundDevice(centre), "<none>");
+        EXPECT_EQ(userName(centre), "tester");
+        // A bad signed-in user too: as if none were stored.
+        home.writeFile("Config/account.json", "{\"user\":" + c.stored + ",\"deviceId\":\"d-1\",\"bound\":true,"
+                                              "\"boundUser\":" + c.stored + "}");
+        EXPECT_EQ(boundDevice(centre), "<none>");
+        EXPECT_EQ(userName(centre), osUser);
+    }
+    // The longest name bind takes is still read back.
+    const std::string longest(64, 'a');
+    home.writeFile("Config/account.json", "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
+                                          "\"boundUser\":\"" + longest + "\"}");
+    EXPECT_EQ(boundDevice(centre), longest + "@d-1");
+    EXPECT_EQ(userName(centre), longest);
+    EXPECT_TRUE(observer.take().empty());
 }
 
 TEST_F(UserCenterTest, FollowsTheHomeOfTheMoment) {

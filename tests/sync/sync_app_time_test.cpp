@@ -214,6 +214,62 @@ TEST_F(SyncAppTimeTest, NoServerAddressSendsNothingAndFailsWithMinusOne) {
                   {"INFO", "SyncAppTime::sync", text("sync software info: ", body)}}));
 }
 
+TEST_F(SyncAppTimeTest, PlainHttpGoesOnlyToThisMachine) {
+    enum class Outcome { Refused, Sent, Tried };
+    struct Case {
+        std::string address;
+        Outcome outcome;
+    };
+    const std::string port = std::to_string(server.port());
+    const std::string closed = std::to_string(lxtest::HttpTestServer::closedPort());
+    const std::vector<Case> cases{
+        {"http://example.com", Outcome::Refused},
+        {"http://example.com:" + port, Outcome::Refused},
+        {"http://127.evil.com:" + port, Outcome::Refused},
+        {"http://127.0.0.1.evil.com:" + port, Outcome::Refused},
+        {"http://127.0.0.1@example.com:" + port, Outcome::Refused},
+        {"http://10.0.0.1:" + port, Outcome::Refused},
+        {"127.0.0.1:" + port, Outcome::Refused},  // no scheme: curl would guess http
+        {"http://127.0.0.1:" + port, Outcome::Sent},
+        {"HTTP://127.0.0.1:" + port, Outcome::Sent},
+        {"http://localhost:" + port, Outcome::Sent},
+        // Nothing listens there; what matters is that the transport tried.
+        {"http://[::1]:" + closed, Outcome::Tried},
+        {"https://127.0.0.1:" + closed, Outcome::Tried},
+    };
+    const std::string body = "{\"deviceId\":\"device-test-1\",\"list\":[]}";
+    size_t requests = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        home->clearLog();
+        home->setSetting("server_base_address", c.address);
+        SyncAppTime("tester").sync();
+        const auto lines = uploaderLines();
+        switch (c.outcome) {
+        case Outcome::Refused:
+            EXPECT_EQ(lines, (std::vector<LogLine>{
+                                 {"INFO", "SyncAppTime::sync", text("sync software info prepare")},
+                                 {"ERROR", "SyncAppTime::sync",
+                                  text("sync software fail, server address refused:",
+                                       "not https and not this machine")}}));
+            break;
+        case Outcome::Sent:
+            ++requests;
+            ASSERT_TRUE(server.waitForRequests(requests, 5s));
+            EXPECT_EQ(server.requests().back().header("VazoToken"), kToken);
+            EXPECT_EQ(lines, successLines(body));
+            break;
+        case Outcome::Tried:
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines[1].level, "ERROR");
+            EXPECT_EQ(lines[1].text.rfind("sync software fail, http response code: ", 0), 0u) << lines[1];
+            EXPECT_EQ(lines[1].text.find("-1"), std::string::npos) << lines[1];
+            break;
+        }
+        EXPECT_EQ(server.requests().size(), requests);
+    }
+}
+
 TEST_F(SyncAppTimeTest, WithoutAStringTokenNothingIsSentOrLogged) {
     const std::vector<std::string> stored{
         "",                     "not json",         "{\"token\":",   "[\"tok\"]",

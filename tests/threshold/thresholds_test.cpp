@@ -172,6 +172,36 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"notUtf8Detected", std::string("\xFF\xFE<\0A\0", 6), false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The timer counts milliseconds in 32 bits: a period that does not fit
+// saturates instead of wrapping round to a much shorter one.
+TEST(MonitorPeriod, FitsThirtyTwoBitsOrSaturates) {
+    struct Case {
+        const char* frequency;
+        const char* time;
+        uint32_t periodMs;
+    };
+    for (const Case& c : {
+             Case{"60", "1", 59000},
+             Case{"2", "1", 1000},
+             Case{"10", "30", 1000},                   // frequency raised to time + 1
+             Case{"4294968", "1", 4294967000u},        // the longest that fits
+             Case{"4294969", "1", UINT32_MAX},         // 4 294 968 000 ms
+             Case{"4294969", "2", 4294967000u},
+             Case{"4295001", "1", UINT32_MAX},         // 49.7 days, not 33 s
+             Case{"5000000", "1", UINT32_MAX},
+             Case{"2147483647", "1", UINT32_MAX},      // the largest the file holds
+             Case{"2147483647", "2147483646", 1000},
+         }) {
+        SCOPED_TRACE(std::string(c.frequency) + " - " + c.time);
+        const Thresholds record = Thresholds::fromText(document(std::string("<Sampling><Frequency>") + c.frequency +
+                                                                "</Frequency><Time>" + c.time + "</Time></Sampling>" +
+                                                                kSystemPerf));
+        ASSERT_TRUE(record.loaded);
+        EXPECT_EQ(record.monitorPeriodMs(), c.periodMs);
+    }
+    EXPECT_EQ(Thresholds().monitorPeriodMs(), 59000u);
+}
+
 // The process-wide record is made once per process, so each case runs in a
 // child process of its own.
 class ThresholdsInstance : public ::testing::Test {
