@@ -30,8 +30,9 @@ public:
     // The limits of `appId` ("" looks up "system"), or null.
     std::shared_ptr<Threshold> find(const std::string& appId) const;
 
-    // The longest period a timer takes (its count has 32 bits).
-    static constexpr uint32_t kLongestPeriodMs = UINT32_MAX;
+    // The longest period a timer takes: its count has 32 bits, and the
+    // all-ones count means "wait forever" to a Windows wait.
+    static constexpr uint32_t kLongestPeriodMs = UINT32_MAX - 1;
     // The monitor timer's period, (frequency - time) seconds in milliseconds;
     // kLongestPeriodMs when that does not fit, never a wrapped shorter one.
     uint32_t monitorPeriodMs() const;

@@ -131,7 +131,7 @@ TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
     };
     for (const Case& c : {
              // 4 999 999 000 ms would wrap to 705 031 704 (under 12 minutes).
-             Case{"<Frequency>5000000</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967295 \n", true},
+             Case{"<Frequency>5000000</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967294 \n", true},
              Case{"<Frequency>4294968</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967000 \n", false},
          }) {
         SCOPED_TRACE(c.sampling);
@@ -147,7 +147,7 @@ TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
                 bool ok = countOf(log, c.timeout) == 1 && errors == (c.logged ? 1u : 0u);
                 if (c.logged)
                     ok = ok && countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
-                                            ", using ms: 4294967295 \n") == 1;
+                                            ", using ms: 4294967294 \n") == 1;
                 plugin.onUnbind();
                 if (!ok) std::fprintf(stderr, "%s", log.c_str());
                 lxtest::exitChild(ok);

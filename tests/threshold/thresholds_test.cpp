@@ -185,11 +185,11 @@ TEST(MonitorPeriod, FitsThirtyTwoBitsOrSaturates) {
              Case{"2", "1", 1000},
              Case{"10", "30", 1000},                   // frequency raised to time + 1
              Case{"4294968", "1", 4294967000u},        // the longest that fits
-             Case{"4294969", "1", UINT32_MAX},         // 4 294 968 000 ms
+             Case{"4294969", "1", Thresholds::kLongestPeriodMs},         // 4 294 968 000 ms
              Case{"4294969", "2", 4294967000u},
-             Case{"4295001", "1", UINT32_MAX},         // 49.7 days, not 33 s
-             Case{"5000000", "1", UINT32_MAX},
-             Case{"2147483647", "1", UINT32_MAX},      // the largest the file holds
+             Case{"4295001", "1", Thresholds::kLongestPeriodMs},         // 49.7 days, not 33 s
+             Case{"5000000", "1", Thresholds::kLongestPeriodMs},
+             Case{"2147483647", "1", Thresholds::kLongestPeriodMs},      // the largest the file holds
              Case{"2147483647", "2147483646", 1000},
          }) {
         SCOPED_TRACE(std::string(c.frequency) + " - " + c.time);
