@@ -291,7 +291,8 @@ TEST_F(QuerySessionTest, TopExceptionsKeepFourCataloguedInCountOrder) {
     for (int32_t i = 0; i < array->getCount(); ++i) {
         auto* item = array->getItem(static_cast<uint32_t>(i));
         got.emplace_back(item->getAppId(), item->getExceptionCount());
-        EXPECT_EQ(std::string(item->getDisplayName()), "E" + std::string(item->getAppId() + 1));
+        // append, not literal + string: GCC 12 falsely warns (-Wrestrict) on that
+        EXPECT_EQ(std::string(item->getDisplayName()), std::string("E").append(item->getAppId() + 1));
     }
     EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{
                        {"e2", 9}, {"e4", 9}, {"e1", 5}, {"e3", 2}}));

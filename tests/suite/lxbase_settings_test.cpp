@@ -71,7 +71,8 @@ TEST(SettingsFile, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < 8; ++t) {
         writers.emplace_back([t] {
             for (int i = 0; i < 10; ++i) {
-                lxsuite::writeSetting("k" + std::to_string(t) + "-" + std::to_string(i), "v");
+                // append, not literal + string: GCC 12 falsely warns (-Wrestrict) on that
+                lxsuite::writeSetting(std::string("k").append(std::to_string(t)).append("-").append(std::to_string(i)), "v");
             }
         });
     }

@@ -159,7 +159,8 @@ TEST_F(UserCenterTest, StoredNamesThatBindRefusesAreNoUser) {
         {"blank", "\"two words\""},
         {"line feed", "\"line\\nend\""},
         {"not ASCII", "\"\xc3\xa9t\xc3\xa9\""},
-        {"too long", "\"" + std::string(65, 'a') + "\""},
+        // append, not literal + string: GCC 12 falsely warns (-Wrestrict) on that
+        {"too long", std::string("\"").append(65, 'a').append("\"")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
