@@ -38,7 +38,7 @@ ExceptionList detect(const WindowValues& values, const Threshold& limit, const s
     if (values.memoryKnown && limit.memory <= values.memoryPercent)
         add(kMemoryException, limit.memoryLevel, values.memoryPercent, limit.memory);
     if (static_cast<uint64_t>(limit.io) <= static_cast<uint64_t>(values.ioMiB))
-        add(kIoException, limit.ioLevel, static_cast<int32_t>(values.ioMiB), wrap32(limit.io));
+        add(kIoException, limit.ioLevel, static_cast<int32_t>(values.ioMiB), wrap32(static_cast<uint64_t>(limit.io)));
     return found;
 }
 

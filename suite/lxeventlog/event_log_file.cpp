@@ -25,8 +25,10 @@ std::string reason(const std::string& what, const std::string& path) {
 
 bool isSafeUserName(std::string_view user) {
     if (user.empty() || user.size() > kMaxUserNameBytes || user == "." || user == "..") return false;
-    for (unsigned char c : user)
+    for (const char byte : user) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    }
     return true;
 }
 

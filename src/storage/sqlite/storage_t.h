@@ -14,8 +14,8 @@ template <class StorageType, int Version, class Lock>
 class storage_t {
 public:
     // Opens nothing and touches no file; the lock is created now.
-    storage_t(StorageType storage, const std::u16string& lockName, std::string key)
-        : storage(std::move(storage)),
+    storage_t(StorageType made, const std::u16string& lockName, std::string key)
+        : storage(std::move(made)),
           lock(lockName),
           storageFactory([this, key = std::move(key)]() -> StorageType& { return get_storage_impl(key); }) {}
 
