@@ -15,7 +15,12 @@ protected:
     ~IRefObject() = default;
 };
 
-// Exported-symbol marker for the C entry points of every module.
+// Exported-symbol marker for the C entry points of every module: the only
+// symbols a module shows, whatever the compiler hides by default.
+#if defined(_WIN32)
+#define LXSUITE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define LXSUITE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 }  // namespace lxsuite

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <lxsuite/base.h>
 #include "host/ref_handle.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace lxappaware::host {
@@ -45,7 +46,8 @@ platform::ModuleHandle loadHostModule(std::string_view suiteName) {
 platform::ModuleHandle loadBaseLibrary() {
     if (auto module = loadHostModule(kBaseLibrary)) return module;
     if (auto module = platform::findLoadedModule(kBaseLibrary)) return module;
-    return loadThroughBaseLibrary(kBaseLibrary, u"../");
+    const std::u16string parentFolder = {u'.', u'.', static_cast<char16_t>(platform::kPathSeparator)};
+    return loadThroughBaseLibrary(kBaseLibrary, parentFolder.c_str());
 }
 
 void* baseExport(const char* symbol) {

@@ -14,7 +14,7 @@ struct AppInfo {
     uint64_t cpu = 0;         // 100 ns units, sum over its processes
     uint64_t memory = 0;      // bytes of working set, sum over its processes
     uint64_t io = 0;          // bytes, sum over its processes
-    std::u16string path;      // image path of its first process
+    std::string path;         // image path of its first process
     host::RefHandle<lxsuite::IApplication> record;  // the catalogue's object
 };
 

@@ -34,12 +34,13 @@ Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* 
                              const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps) {
     Attribution found;
     if (!process.measured) return found;
-    const std::string path = platform::utf16ToUtf8(process.path);
+    // The catalogue matches the bytes; a log line shows only well-formed text.
+    const std::string path = platform::wellFormedUtf8(process.path);
     logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
     found.io = process.ioDelta;
     if (!catalogue) return found;
 
-    const host::RefHandle<lxsuite::IApplication> record(catalogue->findByPath(path.c_str()));
+    const host::RefHandle<lxsuite::IApplication> record(catalogue->findByPath(process.path.c_str()));
     if (!record) return found;
     const char* id = record->appId();
     if (!id) return found;

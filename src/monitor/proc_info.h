@@ -8,7 +8,7 @@ namespace lxappaware {
 
 struct ProcInfo {
     uint32_t pid = 0;
-    std::u16string path;         // image path, read at the first update
+    std::string path;            // image path (platform/paths.h), read at the first update
     uint64_t cpuDelta = 0;       // 100 ns units used in the window
     uint64_t workingSet = 0;     // bytes, at the latest update
     uint64_t ioDelta = 0;        // bytes transferred in the window

@@ -8,7 +8,7 @@ namespace lxappaware {
 
 void ProcessSampler::prime() {
     list_.clear();
-    if (!platform::listProcessIds(snapshot_)) return;
+    if (platform::listProcessIds(snapshot_) != 0) return;
     for (const uint32_t pid : snapshot_) {
         auto info = std::make_unique<ProcInfo>();
         if (info->update(pid, 0)) list_.append(std::move(info));
@@ -19,7 +19,7 @@ void ProcessSampler::prime() {
 bool ProcessSampler::collect(ProcInfoList& out) {
     if (!primed_) return false;
     primed_ = false;
-    if (!platform::listProcessIds(snapshot_)) return false;
+    if (platform::listProcessIds(snapshot_) != 0) return false;
 
     // By identifier, first record wins, as a front-to-back search would find.
     std::unordered_map<uint32_t, ProcInfo*> byPid;

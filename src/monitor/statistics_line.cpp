@@ -10,7 +10,7 @@ std::string statisticsLine(const AppInfo& app, const SystemTotals& totals, int64
     const int32_t cpu = wrap32(percentOf(app.cpu, totals.cpuTotal));
     const int32_t memory = percentByte(app.memory, totals.physTotal);
     const int32_t io = mebibytes32(app.io);
-    std::string line = platform::utf16ToUtf8(platform::fileNamePart(app.path));
+    std::string line = platform::wellFormedUtf8(platform::fileNamePart(app.path));
     line += '|';
     line += app.appId;
     line += '|';

@@ -33,7 +33,7 @@ bool SystemSampler::collect(SystemSample& sample, SystemTotals& totals) {
     uint64_t idle = 0, kernel = 0, user = 0;
     SimpleGetSystemTimes(&idle, &kernel, &user);
     platform::MemoryStatus memory;
-    if (!platform::readMemoryStatus(memory)) return false;
+    if (platform::readMemoryStatus(memory) != 0) return false;
 
     const uint64_t kernelDelta = kernel - kernel_;
     const uint64_t userDelta = user - user_;

@@ -3,20 +3,18 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/system_error.h"
 
 namespace lxappaware::platform {
 
-bool pathExists(const std::string& utf8Path);
+bool pathExists(const std::string& path);
 
-struct CreationTimeReading {
-    enum class Status { Ok, OpenFailed, TimeUnavailable };
-    Status status = Status::OpenFailed;
-    int error = 0;               // errno of the failed step
-    uint64_t creationTime = 0;   // FILETIME scale: 100 ns since 1601-01-01 UTC
-};
+// The system error readCreationTime gives when the entry is there but the
+// file system keeps no birth time for it.
+extern const SystemError kCreationTimeUnavailable;
 
-// The birth time of the entry at `utf8Path`, where the file system keeps one.
-CreationTimeReading readCreationTime(const std::string& utf8Path);
+// The birth time of the entry at `path`, in ms since 1970-01-01 UTC.
+SystemError readCreationTime(const std::string& path, int64_t& unixMillis);
 
 struct DirectoryEntry {
     std::string name;
@@ -25,8 +23,7 @@ struct DirectoryEntry {
 };
 
 // The entries of a folder without "." and ".."; symbolic links are listed as
-// plain entries of size 0, so a walk never follows them. false when the
-// folder cannot be listed.
-bool listDirectory(const std::string& utf8Path, std::vector<DirectoryEntry>& entries);
+// plain entries of size 0, so a walk never follows them.
+SystemError listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
 }  // namespace lxappaware::platform

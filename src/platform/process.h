@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "platform/system_error.h"
 
 namespace lxappaware::platform {
 
 // Identifiers of the processes listed now, in the system's order, into
-// `pids` (reused, so a steady system allocates nothing). false when the
-// process list cannot be read.
-bool listProcessIds(std::vector<uint32_t>& pids);
+// `pids` (reused, so a steady system allocates nothing).
+SystemError listProcessIds(std::vector<uint32_t>& pids);
 
 struct ProcessCounters {
     uint64_t creationTime = 0;  // only compared, to notice a reused identifier
@@ -18,12 +18,13 @@ struct ProcessCounters {
     uint64_t ioTotal = 0;       // bytes read + written; 0 when not readable
 };
 
-// 0 on success, else the system error code of the failed open or read (the
-// process is gone or may not be queried).
-int readProcessCounters(uint32_t pid, ProcessCounters& counters);
+// Fails when the process is gone or may not be queried.
+SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters);
 
 // Full image path (the one it was started from, also after its file was
-// replaced); empty when it cannot be read or is longer than 259 characters.
-std::u16string processImagePath(uint32_t pid);
+// replaced), in the system's bytes (paths.h), so that it names the same file
+// the catalogue names; empty when it cannot be read or is longer than 259
+// UTF-16 characters.
+std::string processImagePath(uint32_t pid);
 
 }  // namespace lxappaware::platform

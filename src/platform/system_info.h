@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "platform/system_error.h"
 
 namespace lxappaware::platform {
 
@@ -13,20 +14,20 @@ struct SystemTimes {
     uint64_t user = 0;
 };
 
-// 0 on success, else the system error code; `times` is untouched then.
-int readSystemTimes(SystemTimes& times);
+// `times` is untouched on failure.
+SystemError readSystemTimes(SystemTimes& times);
 
 struct MemoryStatus {
     uint64_t totalPhysical = 0;      // bytes
     uint64_t availablePhysical = 0;  // bytes
 };
 
-bool readMemoryStatus(MemoryStatus& status);
+SystemError readMemoryStatus(MemoryStatus& status);
 
-// The processor's marketing name; empty when unknown.
-std::u16string processorName();
+// The processor's marketing name, UTF-8; empty when unknown.
+std::string processorName();
 uint32_t processorCount();
-// The operating system's short name for the host description.
-std::u16string operatingSystemName();
+// The operating system's short name for the host description, UTF-8.
+std::string operatingSystemName();
 
 }  // namespace lxappaware::platform

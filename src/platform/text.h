@@ -10,6 +10,10 @@ namespace lxappaware::platform {
 std::u16string utf8ToUtf16(std::string_view text);
 // A surrogate pair becomes one four-byte sequence; lone surrogates U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+// The text with each ill-formed sequence replaced by U+FFFD, as a trip
+// through UTF-16 gives it: what a log line or a record shows of a name in
+// other bytes.
+std::string wellFormedUtf8(std::string_view text);
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
 // values above U+10FFFF).
 bool isValidUtf8(std::string_view text);

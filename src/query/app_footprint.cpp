@@ -2,7 +2,6 @@
 
 #include <optional>
 #include "platform/paths.h"
-#include "platform/text.h"
 #include "util/dir_info.h"
 
 namespace lxappaware {
@@ -10,13 +9,11 @@ namespace lxappaware {
 namespace {
 
 constexpr std::string_view kAppDataPlaceholder = "%appdata%";
-// 100 ns ticks from 1601-01-01 to 1970-01-01.
-constexpr int64_t kFileTimeEpochOffset = 116444736000000000LL;
 
 // An empty path would name the current folder; it measures nothing.
 uint64_t folderSize(const std::string& utf8Path) {
     if (utf8Path.empty()) return 0;
-    return getDirectorySize(platform::utf8ToUtf16(utf8Path));
+    return getDirectorySize(utf8Path);
 }
 
 std::string textOf(const char* text) { return text ? std::string(text) : std::string(); }
@@ -48,9 +45,9 @@ int64_t diskUsageOf(lxsuite::IApplication& app) {
 int64_t installFolderTimeOf(lxsuite::IApplication& app) {
     const std::string location = textOf(app.installLocation());
     if (location.empty()) return 0;
-    uint64_t creation = 0;
-    if (!SimpleGetDirUpdateTimes(platform::utf8ToUtf16(location), &creation)) return 0;
-    return (static_cast<int64_t>(creation) - kFileTimeEpochOffset) / 10000;
+    int64_t created = 0;
+    if (!SimpleGetDirUpdateTimes(location, &created)) return 0;
+    return created;
 }
 
 }  // namespace lxappaware

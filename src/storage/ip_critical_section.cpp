@@ -9,36 +9,29 @@ namespace lxappaware::LX {
 
 namespace {
 
-std::string lockFileName(const std::u16string& name) {
-    static constexpr std::u16string_view kGlobal = u"Global\\";
-    std::u16string_view file(name);
-    if (file.substr(0, kGlobal.size()) == kGlobal) file.remove_prefix(kGlobal.size());
-    return platform::utf16ToUtf8(file);
-}
-
 // Every process that opens a history runs as its user (the file is 0600), so
 // a folder of that user's suite home is where they all meet, and where no
 // other user can plant, hold or swap the lock. Empty when there is no home.
 std::string privateLockFolder() {
     const std::u16string home = host::homeDirectory();
-    return home.empty() ? std::string() : platform::utf16ToUtf8(platform::joinPath(home, u"Locks"));
+    return home.empty() ? std::string() : platform::joinPath(platform::utf16ToUtf8(home), "Locks");
 }
 
 }  // namespace
 
 IPCriticalSection::IPCriticalSection(const std::u16string& name)
-    : fileLock_(std::make_unique<platform::FileLock>(privateLockFolder(), lockFileName(name))), name_(name) {
-    if (fileLock_->crossProcess()) return;
+    : lock_(std::make_unique<platform::NamedLock>(platform::utf16ToUtf8(name), privateLockFolder())), name_(name) {
+    if (lock_->crossProcess()) return;
     host::writeLog(host::LogLevel::Error, "include/lxbase/utils/safe_lock_ipc", __LINE__,
                    "IPCriticalSection::IPCriticalSection",
                    host::formatLogText("CreateMutex name[", platform::utf16ToUtf8(name_), "] mutex[", 0,
-                                       "], error[", fileLock_->error(), "]"));
+                                       "], error[", lock_->error(), "]"));
 }
 
 IPCriticalSection::~IPCriticalSection() = default;
 
-void IPCriticalSection::lock() { fileLock_->lock(); }
+void IPCriticalSection::lock() { lock_->lock(); }
 
-void IPCriticalSection::unlock() { fileLock_->unlock(); }
+void IPCriticalSection::unlock() { lock_->unlock(); }
 
 }  // namespace lxappaware::LX

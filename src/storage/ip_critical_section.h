@@ -1,13 +1,12 @@
 // The lock of one database file, shared by every thread of every process of
-// its user. The part of the name after "Global\" names a lock file
-// (platform/file_lock.h) in the "Locks" folder of the suite home (0700), or in
-// $LXSUITE_LOCK_DIR. When the lock file cannot be opened or is refused (not
-// ours, not a regular file, in a folder others control), one error line is
-// logged and the object serialises only the threads of its own process.
+// its user: the named lock (platform/named_lock.h) of its lock name, with the
+// "Locks" folder of the suite home as the user's private folder. When the
+// lock cannot reach other processes, one error line is logged and the object
+// serialises only the threads of its own process.
 #pragma once
 #include <memory>
 #include <string>
-#include "platform/file_lock.h"
+#include "platform/named_lock.h"
 
 namespace lxappaware::LX {
 
@@ -23,10 +22,10 @@ public:
     void unlock();
 
     const std::u16string& name() const { return name_; }
-    bool crossProcess() const { return fileLock_->crossProcess(); }
+    bool crossProcess() const { return lock_->crossProcess(); }
 
 private:
-    std::unique_ptr<platform::FileLock> fileLock_;
+    std::unique_ptr<platform::NamedLock> lock_;
     std::u16string name_;
 };
 

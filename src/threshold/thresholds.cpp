@@ -63,12 +63,12 @@ Thresholds Thresholds::fromText(std::string_view xml) {
 Thresholds::Thresholds() { normalise(); }
 
 bool Thresholds::load() {
-    const std::u16string configFolder = platform::joinPath(host::homeDirectory(), u"Config");
-    if (!configFolder.empty()) host::createDirectories(configFolder);
-    const std::u16string file = platform::joinPath(configFolder, u"appaware.xml");
+    const std::string configFolder = platform::joinPath(platform::utf16ToUtf8(host::homeDirectory()), "Config");
+    if (!configFolder.empty()) host::createDirectories(platform::utf8ToUtf16(configFolder));
+    const std::string file = platform::joinPath(configFolder, "appaware.xml");
     if (file.empty()) return false;
     std::string plain;
-    if (host::decryptFile(platform::utf16ToUtf8(file), plain) != 0) return false;
+    if (host::decryptFile(file, plain) != 0) return false;
     return loadFromText(plain);
 }
 

@@ -14,7 +14,7 @@ constexpr const char* kSource = "utils/utils";
 
 uint64_t directorySizeOf(const std::string& utf8Path) {
     std::vector<platform::DirectoryEntry> entries;
-    if (!platform::listDirectory(utf8Path, entries)) return 0;
+    if (platform::listDirectory(utf8Path, entries) != 0) return 0;
     uint64_t total = 0;
     for (const auto& entry : entries) {
         total += entry.isDirectory ? directorySizeOf(platform::joinPath(utf8Path, entry.name))
@@ -25,29 +25,27 @@ uint64_t directorySizeOf(const std::string& utf8Path) {
 
 }  // namespace
 
-bool SimpleGetDirUpdateTimes(const std::u16string& path, uint64_t* creation) {
-    const std::string utf8Path = platform::utf16ToUtf8(path);
-    if (!platform::pathExists(utf8Path)) return false;
-    const auto reading = platform::readCreationTime(utf8Path);
-    using Status = platform::CreationTimeReading::Status;
-    if (reading.status == Status::OpenFailed) {
+bool SimpleGetDirUpdateTimes(const std::string& path, int64_t* creationMillis) {
+    if (!platform::pathExists(path)) return false;
+    int64_t created = 0;
+    const platform::SystemError error = platform::readCreationTime(path, created);
+    if (error == platform::kCreationTimeUnavailable) {
         host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("CreateFile pathFile[", utf8Path, "], error[",
-                                           static_cast<unsigned>(reading.error), "]"));
+                       host::formatLogText("GetFileTime failed, error[", static_cast<unsigned>(error), "]"));
         return false;
     }
-    if (reading.status == Status::TimeUnavailable) {
+    if (error != 0) {
         host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("GetFileTime failed, error[",
-                                           static_cast<unsigned>(reading.error), "]"));
+                       host::formatLogText("CreateFile pathFile[", platform::wellFormedUtf8(path), "], error[",
+                                           static_cast<unsigned>(error), "]"));
         return false;
     }
-    if (creation) *creation = reading.creationTime;
+    if (creationMillis) *creationMillis = created;
     return true;
 }
 
-uint64_t getDirectorySize(const std::u16string& path) {
-    return directorySizeOf(platform::utf16ToUtf8(path));
+uint64_t getDirectorySize(const std::string& path) {
+    return directorySizeOf(path);
 }
 
 }  // namespace lxappaware

@@ -6,13 +6,13 @@
 
 namespace lxappaware {
 
-// The creation time of the directory (or file) at `path`, FILETIME scale
-// (100 ns since 1601-01-01 UTC), into *creation when non-null. false when
-// nothing is there (not logged) or the time cannot be read (logged, level 4).
-bool SimpleGetDirUpdateTimes(const std::u16string& path, uint64_t* creation);
+// The creation time of the directory (or file) at `path`, ms since
+// 1970-01-01 UTC, into *creationMillis when non-null. false when nothing is
+// there (not logged) or the time cannot be read (logged, level 4).
+bool SimpleGetDirUpdateTimes(const std::string& path, int64_t* creationMillis);
 
 // Bytes of all regular files below `path`; 0 for an empty or unreadable
 // folder. Symbolic links are not followed, so a walk always ends.
-uint64_t getDirectorySize(const std::u16string& path);
+uint64_t getDirectorySize(const std::string& path);
 
 }  // namespace lxappaware

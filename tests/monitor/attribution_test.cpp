@@ -11,7 +11,7 @@ constexpr const char* kConfig = R"(<ApplicationAware>
   <SystemPerf><CPU>90</CPU></SystemPerf>
 </ApplicationAware>)";
 
-ProcInfo measured(uint32_t pid, const std::u16string& path, uint64_t cpu, uint64_t memory, uint64_t io) {
+ProcInfo measured(uint32_t pid, const std::string& path, uint64_t cpu, uint64_t memory, uint64_t io) {
     ProcInfo p;
     p.pid = pid;
     p.path = path;
@@ -40,9 +40,9 @@ protected:
 TEST_F(Attribution, TwoProcessesOfOneApplicationAddUp) {
     auto& editor = catalogue.add("/opt/editor/bin/editor", "editor");
     catalogue.add("/opt/editor/bin/helper", "editor");
-    attribute(measured(10, u"/opt/editor/bin/editor", 5, 100, 1000), &catalogue);
-    attribute(measured(11, u"/opt/editor/bin/helper", 7, 200, 2000), &catalogue);
-    attribute(measured(12, u"/opt/editor/bin/editor", 1, 1, 1), &catalogue);
+    attribute(measured(10, "/opt/editor/bin/editor", 5, 100, 1000), &catalogue);
+    attribute(measured(11, "/opt/editor/bin/helper", 7, 200, 2000), &catalogue);
+    attribute(measured(12, "/opt/editor/bin/editor", 1, 1, 1), &catalogue);
 
     ASSERT_EQ(apps.size(), 1u);
     const AppInfo& app = apps[0];
@@ -51,7 +51,7 @@ TEST_F(Attribution, TwoProcessesOfOneApplicationAddUp) {
     EXPECT_EQ(app.cpu, 13u);
     EXPECT_EQ(app.memory, 301u);
     EXPECT_EQ(app.io, 3001u);
-    EXPECT_EQ(app.path, u"/opt/editor/bin/editor");
+    EXPECT_EQ(app.path, "/opt/editor/bin/editor");
     EXPECT_EQ(app.record.get(), &editor);
     EXPECT_EQ(seen, (std::vector<std::string>{"editor", "editor", "editor"}));
     EXPECT_EQ(ioSum, 3001u);
@@ -62,10 +62,10 @@ TEST_F(Attribution, TwoProcessesOfOneApplicationAddUp) {
 
 TEST_F(Attribution, UnconfiguredUnknownAndUnmeasuredCountOnlyTheirIo) {
     catalogue.add("/usr/bin/game", "game");  // catalogued, no limits
-    attribute(measured(20, u"/usr/bin/game", 5, 5, 100), &catalogue);
-    attribute(measured(21, u"/usr/bin/unknown", 5, 5, 10), &catalogue);
-    attribute(measured(22, u"/usr/bin/unknown", 5, 5, 1), nullptr);
-    ProcInfo unmeasured = measured(23, u"/opt/editor/bin/editor", 5, 5, 1000);
+    attribute(measured(20, "/usr/bin/game", 5, 5, 100), &catalogue);
+    attribute(measured(21, "/usr/bin/unknown", 5, 5, 10), &catalogue);
+    attribute(measured(22, "/usr/bin/unknown", 5, 5, 1), nullptr);
+    ProcInfo unmeasured = measured(23, "/opt/editor/bin/editor", 5, 5, 1000);
     unmeasured.measured = false;
     catalogue.add("/opt/editor/bin/editor", "editor");
     attribute(unmeasured, &catalogue);
@@ -77,14 +77,14 @@ TEST_F(Attribution, UnconfiguredUnknownAndUnmeasuredCountOnlyTheirIo) {
 
 TEST_F(Attribution, EmptyIdentifierIsLookedUpAsSystem) {
     catalogue.add("/usr/bin/blank", "");
-    attribute(measured(30, u"/usr/bin/blank", 1, 1, 1), &catalogue);
+    attribute(measured(30, "/usr/bin/blank", 1, 1, 1), &catalogue);
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].appId, "");
 
     const Thresholds withoutSystem = Thresholds::fromText(
         "<ApplicationAware><Threshold AppID=\"editor\"/><SystemPerf/></ApplicationAware>");
     AppInfoList none;
-    const lxappaware::Attribution found = attributeProcess(measured(31, u"/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none);
+    const lxappaware::Attribution found = attributeProcess(measured(31, "/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none);
     EXPECT_TRUE(none.empty());
     EXPECT_FALSE(found.appId);
     EXPECT_EQ(found.io, 1u);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 #include "child_process.h"
+#include "fake_catalogue.h"
+#include "monitor/attribute_process.h"
 #include "monitor/host_description.h"
 #include "monitor/process_sampler.h"
 #include "monitor/statistics_line.h"
@@ -43,7 +45,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
     EXPECT_EQ(b->confirmed, 1u);
     EXPECT_GT(b->cpuDelta, 200000u);  // > 20 ms of a 0.3 s window
     EXPECT_GT(b->workingSet, 0u);
-    EXPECT_EQ(platform::utf16ToUtf8(b->path), std::filesystem::canonical("/bin/sh").string());
+    EXPECT_EQ(b->path, std::filesystem::canonical("/bin/sh").string());
 
     const ProcInfo* w = findPid(out, writer.pid());
     ASSERT_NE(w, nullptr);
@@ -96,11 +98,49 @@ TEST(ProcessSampler, ReplacedProgramKeepsItsPath) {
     const ProcInfo* l = findPid(out, literal.pid());
     ASSERT_NE(u, nullptr);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(platform::utf16ToUtf8(u->path), replaced.string());
-    EXPECT_EQ(platform::utf16ToUtf8(l->path), named.string());
+    EXPECT_EQ(u->path, replaced.string());
+    EXPECT_EQ(l->path, named.string());
     upgraded.stop();
     literal.stop();
     fs::remove_all(folder);
+}
+
+// A Linux file name need not be UTF-8. The catalogue names the program by its
+// bytes, so those must reach the lookup; only what is shown (the statistics
+// line) replaces the byte, as it always did.
+TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
+    namespace fs = std::filesystem;
+    char folderName[] = "/tmp/lxaw-bytes-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::string program = std::string(folderName) + "/sl\xff" "eep";
+    fs::copy_file("/bin/sleep", program);
+    lxtest::ChildProcess child({program, "30"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
+
+    ProcessSampler sampler;
+    sampler.prime();
+    window();
+    ProcInfoList out;
+    ASSERT_TRUE(sampler.collect(out));
+    const ProcInfo* found = findPid(out, child.pid());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->path, program);
+
+    lxtest::FakeCatalogue catalogue;
+    catalogue.add(program, "odd");
+    catalogue.add(std::string(folderName) + "/sl\xef\xbf\xbd" "eep", "replaced");
+    const Thresholds thresholds = Thresholds::fromText(
+        R"(<ApplicationAware><Threshold AppID="odd,replaced"><CPU>50</CPU></Threshold></ApplicationAware>)");
+    AppInfoList apps;
+    const Attribution attributed = attributeProcess(*found, &catalogue, thresholds, 1, apps);
+    EXPECT_EQ(attributed.appId, std::optional<std::string>("odd"));
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].path, program);
+    const std::string line = statisticsLine(apps[0], SystemTotals{1, 1}, 1);
+    EXPECT_EQ(line.substr(0, line.find('|', line.find('|') + 1)), "sl\xef\xbf\xbd" "eep|odd");
+
+    child.stop();
+    fs::remove_all(folderName);
 }
 
 TEST(ProcessSampler, CollectWithoutPrimeLeavesOutputAlone) {
@@ -148,7 +188,7 @@ TEST(HostDescription, UnknownSystemThenProcessorCountAndGigabytes) {
 TEST(StatisticsLine, FieldsInOrder) {
     AppInfo app;
     app.appId = "editor";
-    app.path = u"/opt/editor/bin/editor";
+    app.path = "/opt/editor/bin/editor";
     app.cpu = 25;
     app.memory = 50;
     app.io = 5ULL << 20;

@@ -11,17 +11,23 @@ using namespace lxappaware::platform;
 namespace {
 
 TEST(JoinPath, EmptyPieceGivesFirstUnchanged) {
-    EXPECT_EQ(joinPath(u"/home/a", u"Config"), u"/home/a/Config");
-    EXPECT_EQ(joinPath(u"", u"Config"), u"");
-    EXPECT_EQ(joinPath(u"/home/a", u""), u"/home/a");
-    EXPECT_EQ(joinPath(std::string("x"), std::string("y")), "x/y");
-    EXPECT_EQ(joinPath(std::string(""), std::string("y")), "");
+    EXPECT_EQ(joinPath("/home/a", "Config"), "/home/a/Config");
+    EXPECT_EQ(joinPath("", "Config"), "");
+    EXPECT_EQ(joinPath("/home/a", ""), "/home/a");
+    EXPECT_EQ(joinPath("x", "y"), std::string("x") + kPathSeparator + "y");
 }
 
 TEST(FileNamePart, AfterLastSeparator) {
-    EXPECT_EQ(fileNamePart(u"/usr/bin/ls"), u"ls");
-    EXPECT_EQ(fileNamePart(u"ls"), u"ls");
-    EXPECT_EQ(fileNamePart(u"/usr/bin/"), u"");
+    EXPECT_EQ(fileNamePart("/usr/bin/ls"), "ls");
+    EXPECT_EQ(fileNamePart("ls"), "ls");
+    EXPECT_EQ(fileNamePart("/usr/bin/"), "");
+}
+
+// A Linux file name is bytes; none of them may be lost on the way.
+TEST(PathBytes, NamesInOtherBytesPassThrough) {
+    const std::string name = "sl\xff" "eep \xc3(";
+    EXPECT_EQ(joinPath("/tmp/x", name), "/tmp/x/" + name);
+    EXPECT_EQ(fileNamePart("/tmp/x/" + name), name);
 }
 
 class EnvironmentGuard {

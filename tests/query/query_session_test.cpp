@@ -1,6 +1,8 @@
 // The thirteen query operations against a real history (filled through the
 // storage's writers) and the real catalogue module of a temporary suite home.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +23,6 @@
 #include "storage/app_aware_db.h"
 #include "storage/database_key.h"
 #include "util/clock.h"
-#include "util/dir_info.h"
 
 namespace {
 
@@ -348,10 +349,11 @@ TEST_F(QuerySessionTest, AppUsageTimeMeasuresInstallAndDataFolders) {
     EXPECT_STREQ(tool->getDisplayIcon(), "icon \xE2\x9C\x93");
     EXPECT_EQ(tool->getDuration(), 5);  // every row, whatever its day
     EXPECT_EQ(tool->getDiskUsage(), 1000 + 234 + 50 + 7);
-    uint64_t created = 0;
-    if (lxappaware::SimpleGetDirUpdateTimes(lxappaware::platform::utf8ToUtf16(install), &created)) {
+    // The birth time of the install folder, in Unix ms, as the kernel keeps it.
+    if (struct statx stx {}; statx(AT_FDCWD, install.c_str(), 0, STATX_BTIME, &stx) == 0 &&
+                             (stx.stx_mask & STATX_BTIME)) {
         EXPECT_EQ(tool->getUpdateTime(),
-                  (static_cast<int64_t>(created) - 116444736000000000LL) / 10000);
+                  static_cast<int64_t>(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000);
         EXPECT_NEAR(static_cast<double>(tool->getUpdateTime()), static_cast<double>(now), 60e3);
     }
     auto app = tool->getApp();

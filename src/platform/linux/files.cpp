@@ -10,43 +10,35 @@ namespace lxappaware::platform {
 
 namespace {
 
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr uint64_t kEpochDifferenceSeconds = 11644473600ULL;
-
 bool isDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
 
-bool pathExists(const std::string& utf8Path) {
+// statx itself never fails with it.
+const SystemError kCreationTimeUnavailable = ENODATA;
+
+bool pathExists(const std::string& path) {
     struct stat st {};
-    return stat(utf8Path.c_str(), &st) == 0;
+    return stat(path.c_str(), &st) == 0;
 }
 
-CreationTimeReading readCreationTime(const std::string& utf8Path) {
-    CreationTimeReading reading;
+SystemError readCreationTime(const std::string& path, int64_t& unixMillis) {
     struct statx stx {};
-    if (statx(AT_FDCWD, utf8Path.c_str(), 0, STATX_BTIME, &stx) != 0) {
-        reading.status = CreationTimeReading::Status::OpenFailed;
-        reading.error = errno;
-        return reading;
-    }
-    if (!(stx.stx_mask & STATX_BTIME)) {
-        reading.status = CreationTimeReading::Status::TimeUnavailable;
-        reading.error = ENODATA;
-        return reading;
-    }
-    const auto seconds = static_cast<uint64_t>(stx.stx_btime.tv_sec) + kEpochDifferenceSeconds;
-    reading.creationTime = seconds * 10000000ULL + stx.stx_btime.tv_nsec / 100;
-    reading.status = CreationTimeReading::Status::Ok;
-    return reading;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &stx) != 0) return errno;
+    if (!(stx.stx_mask & STATX_BTIME)) return kCreationTimeUnavailable;
+    // Through 100 ns ticks, so a time before 1970 rounds toward 1970 as the
+    // file-time arithmetic of the Windows build does.
+    const int64_t ticks = static_cast<int64_t>(stx.stx_btime.tv_sec) * 10000000 + stx.stx_btime.tv_nsec / 100;
+    unixMillis = ticks / 10000;
+    return 0;
 }
 
-bool listDirectory(const std::string& utf8Path, std::vector<DirectoryEntry>& entries) {
+SystemError listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    DirHandle dir(opendir(utf8Path.c_str()));
-    if (!dir.get()) return false;
+    DirHandle dir(opendir(path.c_str()));
+    if (!dir.get()) return errno;
     const int dirFd = dirfd(dir.get());
     while (dirent* entry = readdir(dir.get())) {
         if (isDotEntry(entry->d_name)) continue;
@@ -59,7 +51,7 @@ bool listDirectory(const std::string& utf8Path, std::vector<DirectoryEntry>& ent
         }
         entries.push_back(std::move(item));
     }
-    return true;
+    return 0;
 }
 
 }  // namespace lxappaware::platform

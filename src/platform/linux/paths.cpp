@@ -8,15 +8,6 @@ namespace lxappaware::platform {
 
 namespace {
 
-template <class S>
-S joinWith(const S& a, const S& b, typename S::value_type separator) {
-    if (a.empty() || b.empty()) return a;
-    S joined = a;
-    joined.push_back(separator);
-    joined.append(b);
-    return joined;
-}
-
 // mkdir -p; existing folders are fine.
 void makeFolderChain(const std::string& path) {
     if (path.empty()) return;
@@ -35,17 +26,19 @@ std::string environment(const char* name) {
 
 }  // namespace
 
-std::u16string joinPath(const std::u16string& a, const std::u16string& b) {
-    return joinWith(a, b, u'/');
-}
+const char kPathSeparator = '/';
 
 std::string joinPath(const std::string& a, const std::string& b) {
-    return joinWith(a, b, '/');
+    if (a.empty() || b.empty()) return a;
+    std::string joined = a;
+    joined.push_back(kPathSeparator);
+    joined.append(b);
+    return joined;
 }
 
-std::u16string fileNamePart(const std::u16string& path) {
-    const auto slash = path.rfind(u'/');
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+std::string fileNamePart(const std::string& path) {
+    const auto slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string userAppDataFolder() {

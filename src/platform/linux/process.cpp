@@ -83,18 +83,18 @@ uint64_t readIoTotal(uint32_t pid) {
 
 }  // namespace
 
-bool listProcessIds(std::vector<uint32_t>& pids) {
+SystemError listProcessIds(std::vector<uint32_t>& pids) {
     pids.clear();
     DirHandle proc(opendir("/proc"));
-    if (!proc.get()) return false;
+    if (!proc.get()) return errno;
     while (dirent* entry = readdir(proc.get())) {
         uint32_t pid = 0;
         if (parsePid(entry->d_name, pid)) pids.push_back(pid);
     }
-    return true;
+    return 0;
 }
 
-int readProcessCounters(uint32_t pid, ProcessCounters& counters) {
+SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
     char buffer[1024];
@@ -107,7 +107,7 @@ int readProcessCounters(uint32_t pid, ProcessCounters& counters) {
     return 0;
 }
 
-std::u16string processImagePath(uint32_t pid) {
+std::string processImagePath(uint32_t pid) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
     char target[4096];
@@ -117,9 +117,9 @@ std::u16string processImagePath(uint32_t pid) {
     std::string_view image8(target, static_cast<size_t>(length));
     if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, path))
         image8.remove_suffix(kDeletedSuffix.size());
-    std::u16string image = utf8ToUtf16(image8);
-    if (image.size() > kMaxImagePath) return {};
-    return image;
+    // The limit is the Windows one, in UTF-16 characters.
+    if (utf8ToUtf16(image8).size() > kMaxImagePath) return {};
+    return std::string(image8);
 }
 
 }  // namespace lxappaware::platform

@@ -6,37 +6,36 @@
 
 #include <cerrno>
 #include <cstdio>
+#include "platform/linux/unique_fd.h"
 
 namespace lxappaware::platform {
 
-bool makeOwnerOnlyFile(const std::string& utf8Path) {
-    const int fd = open(utf8Path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool ok = fchmod(fd, 0600) == 0;
-    close(fd);
-    return ok;
+SystemError makeOwnerOnlyFile(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return errno;
+    return fchmod(fd.get(), 0600) == 0 ? 0 : errno;
 }
 
-bool makeOwnerOnlyFolder(const std::string& utf8Path) {
-    return chmod(utf8Path.c_str(), 0700) == 0;
+SystemError makeOwnerOnlyFolder(const std::string& path) {
+    return chmod(path.c_str(), 0700) == 0 ? 0 : errno;
 }
 
-bool entryExists(const std::string& utf8Path) {
+bool entryExists(const std::string& path) {
     struct stat st {};
-    return lstat(utf8Path.c_str(), &st) == 0;
+    return lstat(path.c_str(), &st) == 0;
 }
 
-int removeFile(const std::string& utf8Path) {
-    return unlink(utf8Path.c_str()) == 0 ? 0 : errno;
+SystemError removeFile(const std::string& path) {
+    return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
-int renameFile(const std::string& utf8From, const std::string& utf8To) {
-    return std::rename(utf8From.c_str(), utf8To.c_str()) == 0 ? 0 : errno;
+SystemError renameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-std::optional<FileIdentity> fileIdentity(const std::string& utf8Path) {
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
     struct stat st {};
-    if (lstat(utf8Path.c_str(), &st) != 0) return std::nullopt;
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
     return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
@@ -64,9 +63,9 @@ bool someoneLocks(const std::string& path, off_t start, off_t length) {
 
 }  // namespace
 
-bool otherProcessUsesDatabase(const std::string& utf8DatabasePath) {
-    return someoneLocks(utf8DatabasePath, kPendingByte, kDatabaseLockSpan) ||
-           someoneLocks(utf8DatabasePath + "-shm", kShmDeadManByte, 1);
+bool otherProcessUsesDatabase(const std::string& databasePath) {
+    return someoneLocks(databasePath, kPendingByte, kDatabaseLockSpan) ||
+           someoneLocks(databasePath + "-shm", kShmDeadManByte, 1);
 }
 
 }  // namespace lxappaware::platform

@@ -4,11 +4,10 @@
 #include <cerrno>
 #include <string_view>
 #include "platform/linux/proc_file.h"
-#include "platform/text.h"
 
 namespace lxappaware::platform {
 
-int readSystemTimes(SystemTimes& times) {
+SystemError readSystemTimes(SystemTimes& times) {
     char buffer[1024];
     const long got = procfs::readSmallFile("/proc/stat", buffer, sizeof buffer);
     if (got < 0) return static_cast<int>(-got);
@@ -30,18 +29,19 @@ int readSystemTimes(SystemTimes& times) {
     return 0;
 }
 
-bool readMemoryStatus(MemoryStatus& status) {
+SystemError readMemoryStatus(MemoryStatus& status) {
     char buffer[4096];
-    if (procfs::readSmallFile("/proc/meminfo", buffer, sizeof buffer) <= 0) return false;
+    const long got = procfs::readSmallFile("/proc/meminfo", buffer, sizeof buffer);
+    if (got < 0) return static_cast<SystemError>(-got);
     const std::string_view text(buffer);
     const uint64_t totalKb = procfs::fieldValue(text, "MemTotal");
-    if (totalKb == 0) return false;
+    if (totalKb == 0) return EINVAL;
     status.totalPhysical = totalKb * 1024;
     status.availablePhysical = procfs::fieldValue(text, "MemAvailable") * 1024;
-    return true;
+    return 0;
 }
 
-std::u16string processorName() {
+std::string processorName() {
     char buffer[8192];
     if (procfs::readSmallFile("/proc/cpuinfo", buffer, sizeof buffer) <= 0) return {};
     const std::string_view text(buffer);
@@ -54,7 +54,7 @@ std::u16string processorName() {
                                                                                   : end - colon - 1);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    return utf8ToUtf16(name);
+    return std::string(name);
 }
 
 uint32_t processorCount() {
@@ -62,6 +62,6 @@ uint32_t processorCount() {
     return count > 0 ? static_cast<uint32_t>(count) : 0;
 }
 
-std::u16string operatingSystemName() { return u"Unknown"; }
+std::string operatingSystemName() { return "Unknown"; }
 
 }  // namespace lxappaware::platform

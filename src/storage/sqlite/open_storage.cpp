@@ -102,18 +102,19 @@ void moveBack(const std::vector<Move>& moves) {
 
 // Only the newest set aside is kept per history: older sets would pile up.
 void removeOlderAsides(const std::u16string& path, const std::set<std::string>& keep) {
-    const std::u16string name = platform::fileNamePart(path);
-    const std::u16string folder =
-        path.size() > name.size() ? path.substr(0, path.size() - name.size() - 1) : std::u16string(u".");
+    const std::string filePath = platform::utf16ToUtf8(path);
+    const std::string name = platform::fileNamePart(filePath);
+    const std::string folder =
+        filePath.size() > name.size() ? filePath.substr(0, filePath.size() - name.size() - 1) : std::string(".");
     std::vector<platform::DirectoryEntry> entries;
-    if (!platform::listDirectory(platform::utf16ToUtf8(folder), entries)) return;
+    if (platform::listDirectory(folder, entries) != 0) return;
     std::vector<std::string> prefixes;
-    for (const char16_t* companion : {u"", u"-wal", u"-shm"})
-        prefixes.push_back(platform::utf16ToUtf8(name + companion + kDiscardMark));
+    for (const char* companion : {"", "-wal", "-shm"})
+        prefixes.push_back(name + companion + platform::utf16ToUtf8(kDiscardMark));
     for (const platform::DirectoryEntry& entry : entries) {
         bool aside = false;
         for (const std::string& prefix : prefixes) aside = aside || entry.name.rfind(prefix, 0) == 0;
-        const std::string full = platform::joinPath(platform::utf16ToUtf8(folder), entry.name);
+        const std::string full = platform::joinPath(folder, entry.name);
         if (!aside || entry.isDirectory || keep.count(full) != 0) continue;
         const int error = platform::removeFile(full);
         if (error != 0)

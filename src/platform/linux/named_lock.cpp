@@ -1,4 +1,4 @@
-#include "platform/file_lock.h"
+#include "platform/named_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,13 +9,38 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <mutex>
 #include <thread>
 #include "platform/linux/unique_fd.h"
 
 namespace lxappaware::platform {
 
+// A named lock is a lock file: the name without its "Global\" prefix, in
+// $LXSUITE_LOCK_DIR when set, else in the private folder, created (0700) with
+// the file (0600) when missing; the private folder is narrowed to 0700 when
+// it is ours. error() is then:
+//   ENOENT   no folder was given
+//   ENOTDIR  the folder is not a real directory
+//   EPERM    the folder belongs to another user (neither root nor us), or
+//            others may write into it without the sticky bit
+//   EINVAL   the name, or the lock file is not a regular file
+//   EACCES   the lock file belongs to another user
+//   ELOOP    the lock file is a symbolic link
+//   other    the errno of the failed call
+
 namespace {
+
+// Every process names its locks in the global namespace; a file has no other.
+std::string lockFileName(const std::string& name) {
+    constexpr std::string_view kGlobal = "Global\\";
+    return name.starts_with(kGlobal) ? name.substr(kGlobal.size()) : name;
+}
+
+std::string lockFolder(const std::string& privateFolder) {
+    const char* folder = std::getenv("LXSUITE_LOCK_DIR");
+    return folder && *folder ? std::string(folder) : privateFolder;
+}
 
 bool isUsableFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -102,7 +127,7 @@ int openLockFile(int dir, const std::string& fileName, int& error) {
 
 // One per lock file and process: flock belongs to an open file description,
 // so the threads of a process meet here and only the first holder flocks.
-struct FileLock::Entry {
+struct NamedLock::Entry {
     pid_t pid = 0;
     int fd = -1;
     int error = 0;
@@ -118,12 +143,12 @@ struct FileLock::Entry {
 
 namespace {
 
-std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& privateFolder, const std::string& fileName) {
+std::shared_ptr<NamedLock::Entry> sharedEntry(const std::string& privateFolder, const std::string& fileName) {
     // Never destroyed: databases owned by detached timer threads may still
     // be created or closed while the process runs its exit handlers.
     struct Registry {
         std::mutex mutex;
-        std::map<std::string, std::weak_ptr<FileLock::Entry>> entries;
+        std::map<std::string, std::weak_ptr<NamedLock::Entry>> entries;
     };
     static Registry& shared = *new Registry;
     std::mutex& registryMutex = shared.mutex;
@@ -132,12 +157,12 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& privateFolder, c
     const std::string folder = lockFolder(privateFolder);
     const std::string path = folder + "/" + fileName;
     std::lock_guard<std::mutex> guard(registryMutex);
-    std::weak_ptr<FileLock::Entry>& slot = registry[path];
-    std::shared_ptr<FileLock::Entry> entry = slot.lock();
+    std::weak_ptr<NamedLock::Entry>& slot = registry[path];
+    std::shared_ptr<NamedLock::Entry> entry = slot.lock();
     // An entry inherited through fork shares the parent's file description.
     if (entry && entry->pid == getpid()) return entry;
 
-    entry = std::make_shared<FileLock::Entry>();
+    entry = std::make_shared<NamedLock::Entry>();
     entry->pid = getpid();
     if (!isUsableFileName(fileName)) {
         entry->error = EINVAL;
@@ -154,21 +179,16 @@ std::shared_ptr<FileLock::Entry> sharedEntry(const std::string& privateFolder, c
 
 }  // namespace
 
-std::string lockFolder(const std::string& privateFolder) {
-    const char* folder = std::getenv("LXSUITE_LOCK_DIR");
-    return folder && *folder ? std::string(folder) : privateFolder;
-}
+NamedLock::NamedLock(const std::string& name, const std::string& privateFolder)
+    : entry_(sharedEntry(privateFolder, lockFileName(name))) {}
 
-FileLock::FileLock(const std::string& privateFolder, const std::string& fileName)
-    : entry_(sharedEntry(privateFolder, fileName)) {}
+NamedLock::~NamedLock() = default;
 
-FileLock::~FileLock() = default;
+bool NamedLock::crossProcess() const { return entry_->fd >= 0; }
 
-bool FileLock::crossProcess() const { return entry_->fd >= 0; }
+SystemError NamedLock::error() const { return entry_->error; }
 
-int FileLock::error() const { return entry_->error; }
-
-void FileLock::lock() {
+void NamedLock::lock() {
     Entry& entry = *entry_;
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> guard(entry.mutex);
@@ -186,7 +206,7 @@ void FileLock::lock() {
     }
 }
 
-void FileLock::unlock() {
+void NamedLock::unlock() {
     Entry& entry = *entry_;
     std::unique_lock<std::mutex> guard(entry.mutex);
     if (entry.depth == 0 || entry.owner != std::this_thread::get_id()) return;

@@ -111,9 +111,11 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::string wellFormedUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)); }
+
 // Every ill-formed sequence decodes to U+FFFD, which encodes differently
 // from the bytes it replaced; only well-formed text survives the trip.
-bool isValidUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)) == text; }
+bool isValidUtf8(std::string_view text) { return wellFormedUtf8(text) == text; }
 
 namespace {
 
