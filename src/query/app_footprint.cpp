@@ -45,11 +45,11 @@ int64_t diskUsageOf(lxsuite::IApplication& app) {
     return static_cast<int64_t>(total);
 }
 
-int64_t installFolderTimeOf(lxsuite::IApplication& app) {
+int64_t installFolderTimeOf(lxsuite::IApplication& app, host::HostServices& services) {
     const std::string location = textOf(app.installLocation());
     if (location.empty()) return 0;
     uint64_t creation = 0;
-    if (!SimpleGetDirUpdateTimes(platform::utf8ToUtf16(location), &creation)) return 0;
+    if (!SimpleGetDirUpdateTimes(platform::utf8ToUtf16(location), &creation, services)) return 0;
     return (static_cast<int64_t>(creation) - kFileTimeEpochOffset) / 10000;
 }
 

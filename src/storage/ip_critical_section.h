@@ -3,17 +3,20 @@
 // (platform/file_lock.h) in the "Locks" folder of the suite home (0700), or in
 // $LXSUITE_LOCK_DIR. When the lock file cannot be opened or is refused (not
 // ours, not a regular file, in a folder others control), one error line is
-// logged and the object serialises only the threads of its own process.
+// logged (through the services) and the object serialises only the threads of its own process.
 #pragma once
 #include <memory>
 #include <string>
+#include "host/host_services.h"
 #include "platform/file_lock.h"
 
 namespace lxappaware::LX {
 
 class IPCriticalSection {
 public:
-    explicit IPCriticalSection(const std::u16string& name);
+    // The home folder and the log come from `services`.
+    explicit IPCriticalSection(const std::u16string& name,
+                               host::HostServices& services = host::HostServices::standard());
     ~IPCriticalSection();
     IPCriticalSection(const IPCriticalSection&) = delete;
     IPCriticalSection& operator=(const IPCriticalSection&) = delete;

@@ -1,7 +1,6 @@
 #include "util/dir_info.h"
 
 #include <vector>
-#include "host/log.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -25,21 +24,21 @@ uint64_t directorySizeOf(const std::string& utf8Path) {
 
 }  // namespace
 
-bool SimpleGetDirUpdateTimes(const std::u16string& path, uint64_t* creation) {
+bool SimpleGetDirUpdateTimes(const std::u16string& path, uint64_t* creation, host::HostServices& services) {
     const std::string utf8Path = platform::utf16ToUtf8(path);
     if (!platform::pathExists(utf8Path)) return false;
     const auto reading = platform::readCreationTime(utf8Path);
     using Status = platform::CreationTimeReading::Status;
     if (reading.status == Status::OpenFailed) {
-        host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("CreateFile pathFile[", utf8Path, "], error[",
-                                           static_cast<unsigned>(reading.error), "]"));
+        services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
+                          host::formatLogText("CreateFile pathFile[", utf8Path, "], error[",
+                                              static_cast<unsigned>(reading.error), "]"));
         return false;
     }
     if (reading.status == Status::TimeUnavailable) {
-        host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("GetFileTime failed, error[",
-                                           static_cast<unsigned>(reading.error), "]"));
+        services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
+                          host::formatLogText("GetFileTime failed, error[",
+                                              static_cast<unsigned>(reading.error), "]"));
         return false;
     }
     if (creation) *creation = reading.creationTime;

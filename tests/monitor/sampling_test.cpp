@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <chrono>
+#include <map>
 #include <thread>
 #include "child_process.h"
 #include "monitor/host_description.h"
 #include "monitor/process_sampler.h"
+#include "monitor/process_source.h"
 #include "monitor/statistics_line.h"
 #include "monitor/system_sampler.h"
 #include "platform/text.h"
@@ -31,7 +34,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
     ASSERT_GT(writer.pid(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
 
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     window();
     ProcInfoList out;
@@ -57,7 +60,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
 TEST(ProcessSampler, DropsExitedAndIgnoresStartedProcesses) {
     auto leaving = std::make_unique<lxtest::ChildProcess>(std::vector<std::string>{"/bin/sleep", "30"});
     const pid_t leftPid = leaving->pid();
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     leaving->stop();
     lxtest::ChildProcess arriving({"/bin/sleep", "30"});
@@ -87,7 +90,7 @@ TEST(ProcessSampler, ReplacedProgramKeepsItsPath) {
     fs::copy_file("/bin/sleep", folder / "tool.new");
     fs::rename(folder / "tool.new", replaced);
 
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     window();
     ProcInfoList out;
@@ -104,21 +107,87 @@ TEST(ProcessSampler, ReplacedProgramKeepsItsPath) {
 }
 
 TEST(ProcessSampler, CollectWithoutPrimeLeavesOutputAlone) {
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     ProcInfoList out;
     out.append(std::make_unique<ProcInfo>());
     EXPECT_FALSE(sampler.collect(out));
     EXPECT_EQ(out.size(), 1u);
 }
 
+// What the system shows, staged by the test between the two snapshots.
+class StagedProcesses final : public ProcessSource {
+public:
+    struct Process {
+        platform::ProcessCounters counters;
+        std::u16string path;
+    };
+    std::map<uint32_t, Process> table;
+
+    bool listProcessIds(std::vector<uint32_t>& pids) override {
+        pids.clear();
+        for (const auto& [pid, process] : table) pids.push_back(pid);
+        return true;
+    }
+    int readProcessCounters(uint32_t pid, platform::ProcessCounters& counters) override {
+        const auto found = table.find(pid);
+        if (found == table.end()) return ESRCH;
+        counters = found->second.counters;
+        return 0;
+    }
+    std::u16string processImagePath(uint32_t pid) override {
+        const auto found = table.find(pid);
+        return found == table.end() ? std::u16string() : found->second.path;
+    }
+};
+
+// An identifier the system hands to a new process within one window must not
+// join the ended process's first reading with the newcomer's second: the
+// newcomer's whole processor time would count as used in the window.
+TEST(ProcessSampler, RecycledIdentifierIsNotMeasuredAsOneProcess) {
+    struct Case {
+        const char* name;
+        StagedProcesses::Process second;  // pid 100 at the end of the window
+        bool measured;
+    };
+    const StagedProcesses::Process first{{1000, 50, 4096, 10}, u"/usr/bin/old"};
+    for (const Case& c : {
+             Case{"same process", {{1000, 80, 8192, 30}, u"/usr/bin/old"}, true},
+             Case{"recycled, more time", {{2000, 900, 8192, 30}, u"/usr/bin/new"}, false},
+             Case{"recycled, same time", {{2000, 50, 4096, 10}, u"/usr/bin/old"}, false},
+             Case{"recycled, less time", {{2000, 5, 4096, 10}, u"/usr/bin/new"}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        StagedProcesses system;
+        system.table = {{100, first}, {200, {{3000, 10, 1, 0}, u"/usr/bin/steady"}}};
+        ProcessSampler sampler(system, host::HostServices::standard());
+        sampler.prime();
+        system.table[100] = c.second;
+        system.table[200].counters.cpuTime = 12;
+        ProcInfoList out;
+        ASSERT_TRUE(sampler.collect(out));
+
+        const ProcInfo* steady = findPid(out, 200);
+        ASSERT_NE(steady, nullptr);
+        EXPECT_TRUE(steady->measured);
+        EXPECT_EQ(steady->cpuDelta, 2u);
+        const ProcInfo* reused = findPid(out, 100);
+        EXPECT_EQ(reused != nullptr, c.measured);
+        if (reused && c.measured) {
+            EXPECT_EQ(reused->cpuDelta, 30u);
+            EXPECT_EQ(reused->ioDelta, 20u);
+            EXPECT_EQ(reused->path, u"/usr/bin/old");
+        }
+    }
+}
+
 TEST(ProcInfo, UnreadableProcessIsNotMeasured) {
     ProcInfo info;
     // Above the kernel's largest identifier: never a process.
-    EXPECT_FALSE(info.update(4194304 + 17, 0));
+    EXPECT_FALSE(info.update(4194304 + 17, 0, ProcessSource::standard(), host::HostServices::standard()));
 }
 
 TEST(SystemSampler, BusyTimeFitsTheWindow) {
-    SystemSampler sampler;
+    SystemSampler sampler(host::HostServices::standard());
     SystemSample sample;
     SystemTotals totals;
     EXPECT_FALSE(sampler.collect(sample, totals));
