@@ -97,7 +97,7 @@ int32_t decryptFile(const std::string& utf8Path, std::string& plain) {
     if (!decrypt) return -1;
     lxsuite::IBlob* raw = nullptr;
     const int32_t status = decrypt(utf8Path.c_str(), &raw);
-    auto blob = RefHandle<lxsuite::IBlob>::adopt(raw);
+    auto blob = RefHandle<lxsuite::IBlob>::takeOver(raw);
     if (status != 0 || !blob) return -1;
     uint64_t size = 0;
     if (blob->size(&size) != 0) return -1;

@@ -17,7 +17,7 @@ std::u16string digestBytes(const std::string& bytes) {
     if (!create) return {};
     void* raw = nullptr;
     create(lxsuite::kFingerprintId, &raw);
-    auto fingerprint = RefHandle<lxsuite::IFingerprint>::adopt(static_cast<lxsuite::IFingerprint*>(raw));
+    auto fingerprint = RefHandle<lxsuite::IFingerprint>::takeOver(static_cast<lxsuite::IFingerprint*>(raw));
     if (!fingerprint) return {};
     char16_t output[kDigestCapacity] = {};
     if (fingerprint->digest(bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0, output,

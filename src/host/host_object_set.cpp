@@ -15,7 +15,7 @@ RefHandle<T> createObject(std::string_view module, const lxsuite::ClassId& class
     if (!create) return {};
     void* object = nullptr;
     create(classId, &object);
-    return RefHandle<T>::adopt(static_cast<T*>(object));
+    return RefHandle<T>::takeOver(static_cast<T*>(object));
 }
 
 }  // namespace

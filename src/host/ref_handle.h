@@ -10,8 +10,9 @@ public:
     RefHandle() = default;
     // Takes a new reference to `object` (may be null).
     explicit RefHandle(T* object) : object_(object) { if (object_) object_->addRef(); }
-    // Adopts a reference the caller already owns.
-    static RefHandle adopt(T* object) { RefHandle h; h.object_ = object; return h; }
+    // Takes over the reference the caller already owns, adding none (unlike
+    // the constructor and LX::RefPtr::adopt, which add one).
+    static RefHandle takeOver(T* object) { RefHandle h; h.object_ = object; return h; }
     RefHandle(const RefHandle& other) : RefHandle(other.object_) {}
     RefHandle(RefHandle&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     RefHandle& operator=(RefHandle other) noexcept { std::swap(object_, other.object_); return *this; }

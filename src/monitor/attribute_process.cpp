@@ -11,8 +11,8 @@ namespace {
 constexpr const char* kSource = "monitor/perfmon";
 constexpr const char* kFunction = "PerfMonitor::takeSamples";
 
-void logInfo(int line, const std::string& text) {
-    host::writeLog(host::LogLevel::Info, kSource, line, kFunction, text);
+void logInfo(host::HostServices& services, int line, const std::string& text) {
+    services.writeLog(host::LogLevel::Info, kSource, line, kFunction, text);
 }
 
 AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleTime,
@@ -31,12 +31,13 @@ AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleT
 }  // namespace
 
 Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps) {
+                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
+                             host::HostServices& services) {
     Attribution found;
     if (!process.measured) return found;
     // The catalogue matches the bytes; a log line shows only well-formed text.
     const std::string path = platform::wellFormedUtf8(process.path);
-    logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
+    logInfo(services, __LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
     found.io = process.ioDelta;
     if (!catalogue) return found;
 
@@ -45,9 +46,9 @@ Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* 
     const char* id = record->appId();
     if (!id) return found;
     const std::string appId(id);
-    logInfo(__LINE__, host::formatLogText("perfmon, path ", path, " appid: ", appId));
+    logInfo(services, __LINE__, host::formatLogText("perfmon, path ", path, " appid: ", appId));
     if (!thresholds.find(appId)) return found;
-    logInfo(__LINE__, host::formatLogText("perfmon, path2 ", path, " appid: ", appId));
+    logInfo(services, __LINE__, host::formatLogText("perfmon, path2 ", path, " appid: ", appId));
 
     AppInfo& app = appInfoFor(apps, appId, sampleTime, process, record.get());
     app.cpu += process.cpuDelta;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <lxsuite/catalog.h>
+#include "host/host_services.h"
 #include "monitor/app_info.h"
 #include "monitor/proc_info.h"
 #include "threshold/thresholds.h"
@@ -20,8 +21,9 @@ struct Attribution {
 // When the catalogue knows a measured process's image and `thresholds` has
 // limits for the application, adds the process to that application's
 // AppInfo (appending one when new). Unmeasured processes count for nothing;
-// a null catalogue attributes nothing.
+// a null catalogue attributes nothing. The lines go to `services`.
 Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps);
+                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
+                             host::HostServices& services);
 
 }  // namespace lxappaware

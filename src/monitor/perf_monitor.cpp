@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <thread>
-#include "host/centres.h"
 #include "host/log.h"
 #include "monitor/attribute_process.h"
 #include "monitor/record_exception.h"
@@ -22,20 +21,20 @@ constexpr int32_t kExceptionsStoredNotification = 6;
 
 std::atomic<uint64_t> g_tickCount{0};
 
-void logError(int line, const std::string& text) {
-    host::writeLog(host::LogLevel::Error, kSource, line, kFunction, text);
+void logError(host::HostServices& services, int line, const std::string& text) {
+    services.writeLog(host::LogLevel::Error, kSource, line, kFunction, text);
 }
 
 // Runs one storing step; a database error is logged and the cycle goes on.
 template <class Step>
-bool guarded(const char* name, Step step) {
+bool guarded(host::HostServices& services, const char* name, Step step) {
     try {
         step();
         return true;
     } catch (const std::exception& e) {
-        logError(__LINE__, host::formatLogText("perfmon, store failed[", name, "], error[", e.what(), "]"));
+        logError(services, __LINE__, host::formatLogText("perfmon, store failed[", name, "], error[", e.what(), "]"));
     } catch (...) {
-        logError(__LINE__, host::formatLogText("perfmon, store failed[", name, "], error[unknown]"));
+        logError(services, __LINE__, host::formatLogText("perfmon, store failed[", name, "], error[unknown]"));
     }
     return false;
 }
@@ -57,15 +56,23 @@ struct PerfMonitor::Window {
 };
 
 PerfMonitor::PerfMonitor(const std::string& userName)
-    : PerfMonitor(userName, Thresholds::instance(), AppAwareDB::create(userName), sleepFor) {}
+    : PerfMonitor(userName, Thresholds::instance(), host::HostServices::standard()) {}
+
+PerfMonitor::PerfMonitor(const std::string& userName, const Thresholds& thresholds, host::HostServices& services)
+    : PerfMonitor(userName, thresholds, AppAwareDB::create(userName, services), sleepFor, services,
+                  ProcessSource::standard()) {}
 
 PerfMonitor::PerfMonitor(const std::string& userName, const Thresholds& thresholds,
-                         std::unique_ptr<AppAwareDB> database, Sleeper sleeper)
+                         std::unique_ptr<AppAwareDB> database, Sleeper sleeper, host::HostServices& services,
+                         ProcessSource& processes)
     : userName_(userName),
+      services_(services),
       thresholds_(thresholds),
       database_(std::move(database)),
       sleeper_(std::move(sleeper)),
-      eventSession_(host::openEventSession(userName)) {}
+      processSampler_(processes, services),
+      systemSampler_(services),
+      eventSession_(services.openEventSession(userName)) {}
 
 PerfMonitor::~PerfMonitor() = default;
 
@@ -79,15 +86,15 @@ void PerfMonitor::takeSamples() {
     try {
         runCycle();
     } catch (const std::exception& e) {
-        logError(__LINE__, host::formatLogText("perfmon, cycle failed[", e.what(), "]"));
+        logError(services_, __LINE__, host::formatLogText("perfmon, cycle failed[", e.what(), "]"));
     } catch (...) {
-        logError(__LINE__, host::formatLogText("perfmon, cycle failed[unknown]"));
+        logError(services_, __LINE__, host::formatLogText("perfmon, cycle failed[unknown]"));
     }
 }
 
 void PerfMonitor::runCycle() {
-    host::writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
-                   host::formatLogText("perfmon, samples start."));
+    services_.writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
+                       host::formatLogText("perfmon, samples start."));
     Window window;
     measure(window);
     attribute(window);
@@ -109,10 +116,11 @@ void PerfMonitor::measure(Window& window) {
 }
 
 void PerfMonitor::attribute(Window& window) {
-    lxsuite::ILocalAppCenter* catalogue = host::localAppCenter();
+    lxsuite::ILocalAppCenter* catalogue = services_.localAppCenter();
     uint64_t ioSum = 0;
     for (const auto& process : window.measured) {
-        const Attribution found = attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps);
+        const Attribution found = attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps,
+                                                   services_);
         ioSum += found.io;
         if (found.appId) window.seen.push_back(*found.appId);
     }
@@ -128,8 +136,8 @@ void PerfMonitor::endUnseenRuns(const std::vector<std::string>& seen) {
 void PerfMonitor::writeStatistics(const Window& window) {
     for (const auto& app : window.apps) {
         const std::string line = statisticsLine(*app, window.totals, nowMillis());
-        host::writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
-                       host::formatLogText("[SoftwareAppWareLogStatistics]", line));
+        services_.writeLog(host::LogLevel::Info, kSource, __LINE__, kFunction,
+                           host::formatLogText("[SoftwareAppWareLogStatistics]", line));
     }
 }
 
@@ -152,7 +160,7 @@ void PerfMonitor::store(const Window& window) {
     std::vector<ProcRunModel> runs;
     for (const auto& app : window.apps) {
         const int64_t dayStart = platform::dayStartMillis(window.sampleTime);
-        guarded("addUsageTime", [&] { database_->addUsageTime(app->appId, dayStart); });
+        guarded(services_, "addUsageTime", [&] { database_->addUsageTime(app->appId, dayStart); });
 
         AppDiagnosticModel diagnostic;
         diagnostic.appid = app->appId;
@@ -170,14 +178,14 @@ void PerfMonitor::store(const Window& window) {
         run.end_time = nowMillis();
         runs.push_back(std::move(run));
     }
-    guarded("insertAppRecords", [&] { database_->insertAppRecords(diagnostics); });
-    guarded("saveProcRuns", [&] { database_->saveProcRuns(runs); });
+    guarded(services_, "insertAppRecords", [&] { database_->insertAppRecords(diagnostics); });
+    guarded(services_, "saveProcRuns", [&] { database_->saveProcRuns(runs); });
 
     SystemScoreModel score;
     score.timestamp = window.sampleTime;
     score.score = window.sample.score;
     score.warn = window.exceptions.empty() ? 0 : 1;
-    guarded("insertSystemScore", [&] { database_->insertSystemScore(score); });
+    guarded(services_, "insertSystemScore", [&] { database_->insertSystemScore(score); });
 
     storeExceptions(window);
 }
@@ -187,8 +195,8 @@ void PerfMonitor::storeExceptions(const Window& window) {
     rows.reserve(window.exceptions.size());
     for (const auto& e : window.exceptions) rows.push_back(recordException(*e, eventSession_.get()));
     if (rows.empty()) return;
-    if (!guarded("insertExceptionRecords", [&] { database_->insertExceptionRecords(rows); })) return;
-    if (NC::INotificationCenter* centre = host::notificationCenter()) {
+    if (!guarded(services_, "insertExceptionRecords", [&] { database_->insertExceptionRecords(rows); })) return;
+    if (NC::INotificationCenter* centre = services_.notificationCenter()) {
         const int64_t sampleTime = window.sampleTime;
         centre->post(kExceptionsStoredNotification, &sampleTime, sizeof sampleTime);
     }

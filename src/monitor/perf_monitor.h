@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 #include <lxsuite/eventlog.h>
+#include "host/host_services.h"
 #include "host/ref_handle.h"
 #include "monitor/app_info.h"
 #include "monitor/exception_detection.h"
 #include "monitor/process_sampler.h"
+#include "monitor/process_source.h"
 #include "monitor/system_sampler.h"
 #include "storage/app_aware_db.h"
 #include "threshold/thresholds.h"
@@ -26,11 +28,17 @@ public:
     // Waits out the measuring window.
     using Sleeper = std::function<void(int64_t milliseconds)>;
 
-    // The process-wide configuration, the user's database, real sleeping.
+    // The process-wide configuration and the standard services.
     explicit PerfMonitor(const std::string& userName);
-    // `thresholds` must outlive the monitor; `database` must not be null.
+    // The user's database, real sleeping and the platform's processes;
+    // everything else through `services`. Both must outlive the monitor.
+    PerfMonitor(const std::string& userName, const Thresholds& thresholds, host::HostServices& services);
+    // `thresholds`, `services` and `processes` must outlive the monitor;
+    // `database` must not be null.
     PerfMonitor(const std::string& userName, const Thresholds& thresholds,
-                std::unique_ptr<AppAwareDB> database, Sleeper sleeper);
+                std::unique_ptr<AppAwareDB> database, Sleeper sleeper,
+                host::HostServices& services = host::HostServices::standard(),
+                ProcessSource& processes = ProcessSource::standard());
     ~PerfMonitor();
     PerfMonitor(const PerfMonitor&) = delete;
     PerfMonitor& operator=(const PerfMonitor&) = delete;
@@ -59,6 +67,7 @@ private:
     void storeExceptions(const Window& window);
 
     std::string userName_;
+    host::HostServices& services_;
     const Thresholds& thresholds_;
     std::unique_ptr<AppAwareDB> database_;
     Sleeper sleeper_;

@@ -1,25 +1,25 @@
 #include "monitor/proc_info.h"
 
 #include "host/log.h"
-#include "platform/process.h"
 
 namespace lxappaware {
 
-bool ProcInfo::update(uint32_t entryPid, uint64_t marker) {
+bool ProcInfo::update(uint32_t entryPid, uint64_t marker, ProcessSource& source,
+                      host::HostServices& services) {
     const bool second = (pid == entryPid);
     if (pid == 0) pid = entryPid;
 
     platform::ProcessCounters now;
-    if (const int error = platform::readProcessCounters(pid, now); error != 0) {
-        host::writeLog(host::LogLevel::Error, "monitor/procinfo", __LINE__, "ProcInfo::update",
-                       host::formatLogText("OpenProcess PID[", pid, "], error[",
-                                           static_cast<unsigned>(error), "]"));
+    if (const int error = source.readProcessCounters(pid, now); error != 0) {
+        services.writeLog(host::LogLevel::Error, "monitor/procinfo", __LINE__, "ProcInfo::update",
+                          host::formatLogText("OpenProcess PID[", pid, "], error[",
+                                              static_cast<unsigned>(error), "]"));
         return false;
     }
     workingSet = now.workingSet;
 
     if (!second) {
-        path = platform::processImagePath(pid);
+        path = source.processImagePath(pid);
         creationTime = now.creationTime;
         cpuTime = now.cpuTime;
         ioTotal = now.ioTotal;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "host/host_services.h"
+#include "monitor/process_source.h"
 #include "monitor/ptr_list.h"
 
 namespace lxappaware {
@@ -18,11 +20,12 @@ struct ProcInfo {
     uint64_t cpuTime = 0;        // at the latest update
     uint64_t ioTotal = 0;        // at the latest update
 
-    // Reads the process `entryPid`; the first call takes the identifier and
+    // Reads the process `entryPid` through `source`; the first call takes the identifier and
     // the path, a later one computes the deltas. On success stores `marker`
     // in `confirmed`. false (and a level-4 line when the process cannot be
-    // read) when it is gone, replaced or its processor time went backwards.
-    bool update(uint32_t entryPid, uint64_t marker);
+    // read, through `services`) when it is gone, replaced or its processor
+    // time went backwards.
+    bool update(uint32_t entryPid, uint64_t marker, ProcessSource& source, host::HostServices& services);
 };
 
 class ProcInfoList : public PtrList<ProcInfo> {};

@@ -2,16 +2,15 @@
 
 #include <memory>
 #include <unordered_map>
-#include "platform/process.h"
 
 namespace lxappaware {
 
 void ProcessSampler::prime() {
     list_.clear();
-    if (platform::listProcessIds(snapshot_) != 0) return;
+    if (source_.listProcessIds(snapshot_) != 0) return;
     for (const uint32_t pid : snapshot_) {
         auto info = std::make_unique<ProcInfo>();
-        if (info->update(pid, 0)) list_.append(std::move(info));
+        if (info->update(pid, 0, source_, services_)) list_.append(std::move(info));
     }
     primed_ = true;
 }
@@ -19,7 +18,7 @@ void ProcessSampler::prime() {
 bool ProcessSampler::collect(ProcInfoList& out) {
     if (!primed_) return false;
     primed_ = false;
-    if (platform::listProcessIds(snapshot_) != 0) return false;
+    if (source_.listProcessIds(snapshot_) != 0) return false;
 
     // By identifier, first record wins, as a front-to-back search would find.
     std::unordered_map<uint32_t, ProcInfo*> byPid;
@@ -28,7 +27,7 @@ bool ProcessSampler::collect(ProcInfoList& out) {
 
     for (const uint32_t pid : snapshot_) {
         const auto found = byPid.find(pid);
-        if (found != byPid.end()) found->second->update(pid, 1);
+        if (found != byPid.end()) found->second->update(pid, 1, source_, services_);
     }
     list_.removeIf([](const ProcInfo& info) { return info.confirmed == 0; });
     out.clear();

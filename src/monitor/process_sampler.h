@@ -3,12 +3,18 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "host/host_services.h"
 #include "monitor/proc_info.h"
+#include "monitor/process_source.h"
 
 namespace lxappaware {
 
 class ProcessSampler {
 public:
+    // Both must outlive the sampler.
+    ProcessSampler(ProcessSource& source, host::HostServices& services)
+        : source_(source), services_(services) {}
+
     // Starts a window: reads every listed process once.
     void prime();
     // Ends the window. true: `out` holds exactly the processes read twice
@@ -17,6 +23,8 @@ public:
     bool collect(ProcInfoList& out);
 
 private:
+    ProcessSource& source_;
+    host::HostServices& services_;
     bool primed_ = false;
     ProcInfoList list_;
     std::vector<uint32_t> snapshot_;  // reused from window to window

@@ -5,12 +5,12 @@
 
 namespace lxappaware {
 
-void SimpleGetSystemTimes(uint64_t* idle, uint64_t* kernel, uint64_t* user) {
+void SimpleGetSystemTimes(host::HostServices& services, uint64_t* idle, uint64_t* kernel, uint64_t* user) {
     platform::SystemTimes times;
     if (const int error = platform::readSystemTimes(times); error != 0) {
-        host::writeLog(host::LogLevel::Error, "utils/utils", __LINE__, "SimpleGetSystemTimes",
-                       host::formatLogText("GetSystemTimes failed, error[",
-                                           static_cast<unsigned>(error), "]"));
+        services.writeLog(host::LogLevel::Error, "utils/utils", __LINE__, "SimpleGetSystemTimes",
+                          host::formatLogText("GetSystemTimes failed, error[",
+                                              static_cast<unsigned>(error), "]"));
         return;
     }
     if (idle) *idle = times.idle;
@@ -20,7 +20,7 @@ void SimpleGetSystemTimes(uint64_t* idle, uint64_t* kernel, uint64_t* user) {
 
 void SystemSampler::prime() {
     uint64_t idle = 0, kernel = 0, user = 0;
-    SimpleGetSystemTimes(&idle, &kernel, &user);
+    SimpleGetSystemTimes(services_, &idle, &kernel, &user);
     idle_ = idle;
     kernel_ = kernel;
     user_ = user;
@@ -31,7 +31,7 @@ bool SystemSampler::collect(SystemSample& sample, SystemTotals& totals) {
     if (!primed_) return false;
     primed_ = false;
     uint64_t idle = 0, kernel = 0, user = 0;
-    SimpleGetSystemTimes(&idle, &kernel, &user);
+    SimpleGetSystemTimes(services_, &idle, &kernel, &user);
     platform::MemoryStatus memory;
     if (platform::readMemoryStatus(memory) != 0) return false;
 

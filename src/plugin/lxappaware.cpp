@@ -5,7 +5,8 @@
 
 LXSUITE_EXPORT hub::IHubPlugin* CreateAppAwarePlugin() {
     try {
-        return lxappaware::AppAwarePlugin::create();
+        return lxappaware::AppAwarePlugin::create(lxappaware::host::HostServices::standard(),
+                                                  &lxappaware::Thresholds::instance);
     } catch (...) {
         return nullptr;
     }

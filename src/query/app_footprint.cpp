@@ -42,11 +42,11 @@ int64_t diskUsageOf(lxsuite::IApplication& app) {
     return static_cast<int64_t>(total);
 }
 
-int64_t installFolderTimeOf(lxsuite::IApplication& app) {
+int64_t installFolderTimeOf(lxsuite::IApplication& app, host::HostServices& services) {
     const std::string location = textOf(app.installLocation());
     if (location.empty()) return 0;
     int64_t created = 0;
-    if (!SimpleGetDirUpdateTimes(location, &created)) return 0;
+    if (!SimpleGetDirUpdateTimes(location, &created, services)) return 0;
     return created;
 }
 

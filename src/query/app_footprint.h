@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <lxsuite/catalog.h>
+#include "host/host_services.h"
 
 namespace lxappaware {
 
@@ -16,6 +17,7 @@ std::string expandAppDataFolder(const std::string& folder, const std::string& ap
 int64_t diskUsageOf(lxsuite::IApplication& app);
 
 // Creation time of the install folder in ms since 1970; 0 when unknown.
-int64_t installFolderTimeOf(lxsuite::IApplication& app);
+// The log line of an unreadable time goes to `services`.
+int64_t installFolderTimeOf(lxsuite::IApplication& app, host::HostServices& services);
 
 }  // namespace lxappaware

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "host/centres.h"
 #include "platform/text.h"
 #include "query/lx_array.h"
 #include "query/result_builders.h"
@@ -45,9 +44,9 @@ CatalogueNames namesOf(lxsuite::IApplication& app) {
 // Appends a record for each entry the catalogue knows, in entry order, until
 // `limit` records are there (0: no limit). Unknown identifiers take no place.
 template <class Array, class Value, class MakeRecord>
-Array* nameInCatalogue(const Entries<Value>& entries, size_t limit, MakeRecord makeRecord) {
+Array* nameInCatalogue(lxsuite::ILocalAppCenter* catalogue, const Entries<Value>& entries, size_t limit,
+                       MakeRecord makeRecord) {
     auto array = std::make_unique<Array>();
-    lxsuite::ILocalAppCenter* catalogue = host::localAppCenter();
     if (!catalogue) return array.release();
     for (const auto& [id, value] : entries) {
         LX::RefPtr<lxsuite::IApplication> app(catalogue->findById(id.c_str()));
@@ -58,19 +57,20 @@ Array* nameInCatalogue(const Entries<Value>& entries, size_t limit, MakeRecord m
     return array.release();
 }
 
-AppUsageTimeArray* usageRecords(const std::map<std::string, int64_t>& sums, size_t limit) {
+AppUsageTimeArray* usageRecords(host::HostServices& services, const std::map<std::string, int64_t>& sums,
+                                size_t limit) {
     return nameInCatalogue<LX::LXAppUsageTimeArray>(
-        largestFirst(sums), limit,
-        [](const std::string& id, CatalogueNames names, int64_t sum) {
-            return std::make_unique<LX::LXAppUsageTime>(id, std::move(names.icon),
+        services.localAppCenter(), largestFirst(sums), limit,
+        [&services](const std::string& id, CatalogueNames names, int64_t sum) {
+            return std::make_unique<LX::LXAppUsageTime>(services, id, std::move(names.icon),
                                                         std::move(names.name), sum);
         });
 }
 
 }  // namespace
 
-AwarePerformance::AwarePerformance(std::unique_ptr<AppAwareDB> database)
-    : database_(std::move(database)) {}
+AwarePerformance::AwarePerformance(std::unique_ptr<AppAwareDB> database, host::HostServices& services)
+    : database_(std::move(database)), services_(services) {}
 
 SystemScoreArray* AwarePerformance::getSystemScores(int64_t since) {
     return makeScoreArray(database_->systemScoresSince(since));
@@ -85,16 +85,16 @@ SystemExceptionArray* AwarePerformance::getSystemExceptions(int32_t days) {
 }
 
 AppUsageTimeArray* AwarePerformance::getTopAppUsageTimes(int32_t days) {
-    return usageRecords(database_->usageTimeByAppForDays(days), kTopUsageLimit);
+    return usageRecords(services_, database_->usageTimeByAppForDays(days), kTopUsageLimit);
 }
 
 AppUsageTimeArray* AwarePerformance::getAppUsageTimes(int64_t since) {
-    return usageRecords(database_->usageTimeByAppSince(since), kNoLimit);
+    return usageRecords(services_, database_->usageTimeByAppSince(since), kNoLimit);
 }
 
 AppExceptionArray* AwarePerformance::getTopAppExceptions(int32_t days) {
     return nameInCatalogue<LX::LXAppExceptionArray>(
-        largestFirst(database_->appExceptionCountsForDays(days)), kTopExceptionLimit,
+        services_.localAppCenter(), largestFirst(database_->appExceptionCountsForDays(days)), kTopExceptionLimit,
         [](const std::string& id, CatalogueNames names, int32_t count) {
             return std::make_unique<LX::LXAppException>(id, std::move(names.icon),
                                                         std::move(names.name), count);

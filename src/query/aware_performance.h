@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <lxappaware/query.h>
+#include "host/host_services.h"
 #include "query/ref_object.h"
 #include "storage/app_aware_db.h"
 
@@ -11,7 +12,10 @@ namespace lxappaware {
 
 class AwarePerformance final : public LX::RefObject<AwarePerformance, Performance> {
 public:
-    explicit AwarePerformance(std::unique_ptr<AppAwareDB> database);
+    // The catalogue comes from `services`, which must outlive the session and
+    // every record it hands out.
+    explicit AwarePerformance(std::unique_ptr<AppAwareDB> database,
+                              host::HostServices& services = host::HostServices::standard());
 
     SystemScoreArray* getSystemScores(int64_t since) override;
     int32_t getAppExceptionCount(int32_t days) override;
@@ -21,9 +25,11 @@ public:
     AppExceptionArray* getTopAppExceptions(int32_t days) override;
 
     AppAwareDB& database() { return *database_; }
+    host::HostServices& services() { return services_; }
 
 private:
     const std::unique_ptr<AppAwareDB> database_;
+    host::HostServices& services_;
 };
 
 }  // namespace lxappaware

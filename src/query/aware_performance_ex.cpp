@@ -1,7 +1,6 @@
 #include "query/aware_performance_ex.h"
 
 #include <string>
-#include "host/centres.h"
 #include "platform/text.h"
 #include "query/lx_array.h"
 #include "query/result_builders.h"
@@ -15,8 +14,8 @@ std::string idText(const char* appId) { return appId ? std::string(appId) : std:
 
 }  // namespace
 
-AwarePerformanceEx::AwarePerformanceEx(std::unique_ptr<AppAwareDB> database)
-    : inner_(std::move(database)) {}
+AwarePerformanceEx::AwarePerformanceEx(std::unique_ptr<AppAwareDB> database, host::HostServices& services)
+    : inner_(std::move(database), services) {}
 
 // The six operations of the plain session go through its interface.
 SystemScoreArray* AwarePerformanceEx::getSystemScores(int64_t since) {
@@ -61,7 +60,7 @@ AppUsageTime* AwarePerformanceEx::getAppUsageTime(const char* appId) {
     const int64_t sum = inner_.database().totalUsageTime(id);
 
     LX::RefPtr<lxsuite::IApplication> app;
-    if (auto* catalogue = host::localAppCenterEx())
+    if (auto* catalogue = inner_.services().localAppCenterEx())
         app = LX::RefPtr<lxsuite::IApplication>(catalogue->findById(id.c_str()));
     std::string icon;
     std::string name;
@@ -69,7 +68,7 @@ AppUsageTime* AwarePerformanceEx::getAppUsageTime(const char* appId) {
         if (const char16_t* text = app->displayIcon()) icon = platform::utf16ToUtf8(text);
         if (const char* text = app->displayName()) name = text;
     }
-    auto record = std::make_unique<LX::LXAppUsageTime>(id, std::move(icon), std::move(name),
+    auto record = std::make_unique<LX::LXAppUsageTime>(inner_.services(), id, std::move(icon), std::move(name),
                                                        sum, std::move(app));
     record->measureFootprint();
     return record.release();

@@ -10,7 +10,9 @@ namespace lxappaware {
 
 class AwarePerformanceEx final : public LX::RefObject<AwarePerformanceEx, PerformanceEx> {
 public:
-    explicit AwarePerformanceEx(std::unique_ptr<AppAwareDB> database);
+    // As AwarePerformance.
+    explicit AwarePerformanceEx(std::unique_ptr<AppAwareDB> database,
+                                host::HostServices& services = host::HostServices::standard());
 
     SystemScoreArray* getSystemScores(int64_t since) override;
     int32_t getAppExceptionCount(int32_t days) override;

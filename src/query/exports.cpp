@@ -8,17 +8,19 @@
 
 namespace {
 
-std::unique_ptr<lxappaware::AppAwareDB> databaseFor(const char* accountId) {
+std::unique_ptr<lxappaware::AppAwareDB> databaseFor(const char* accountId, lxappaware::host::HostServices& services) {
     if (!accountId) return std::make_unique<lxappaware::ClosedAppAwareDB>();
-    return lxappaware::AppAwareDB::create(accountId);
+    return lxappaware::AppAwareDB::create(accountId, services);
 }
 
 }  // namespace
 
 LXSUITE_EXPORT lxappaware::Performance* openQuerySession(const char* accountId) {
-    return new lxappaware::AwarePerformance(databaseFor(accountId));
+    auto& services = lxappaware::host::HostServices::standard();
+    return new lxappaware::AwarePerformance(databaseFor(accountId, services), services);
 }
 
 LXSUITE_EXPORT lxappaware::PerformanceEx* openQuerySessionEx(const char* accountId) {
-    return new lxappaware::AwarePerformanceEx(databaseFor(accountId));
+    auto& services = lxappaware::host::HostServices::standard();
+    return new lxappaware::AwarePerformanceEx(databaseFor(accountId, services), services);
 }

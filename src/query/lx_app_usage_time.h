@@ -4,14 +4,16 @@
 #pragma once
 #include <string>
 #include <lxappaware/query.h>
+#include "host/host_services.h"
 #include "query/ref_object.h"
 
 namespace LX {
 
 class LXAppUsageTime final : public RefObject<LXAppUsageTime, lxappaware::AppUsageTime> {
 public:
-    LXAppUsageTime(std::string appId, std::string displayIcon, std::string displayName,
-                   int64_t durationSum, RefPtr<lxsuite::IApplication> app = {});
+    // `services` (the catalogue of getApp) must outlive the record.
+    LXAppUsageTime(lxappaware::host::HostServices& services, std::string appId, std::string displayIcon,
+                   std::string displayName, int64_t durationSum, RefPtr<lxsuite::IApplication> app = {});
 
     const char* getAppId() override { return appId_.c_str(); }
     const char* getDisplayIcon() override { return displayIcon_.c_str(); }
@@ -27,6 +29,7 @@ public:
     void measureFootprint();
 
 private:
+    lxappaware::host::HostServices& services_;
     const std::string appId_;
     const std::string displayIcon_;
     const std::string displayName_;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "host/host_services.h"
 #include "storage/models.h"
 
 namespace lxappaware {
@@ -15,8 +16,10 @@ namespace lxappaware {
 class AppAwareDB {
 public:
     // Never null. An account identifier that is unsafe as a path piece gives
-    // an object whose storage never opens.
-    static std::unique_ptr<AppAwareDB> create(const std::string& accountId);
+    // an object whose storage never opens. Home folder, key, lock and log
+    // come from `services`, which must outlive the object.
+    static std::unique_ptr<AppAwareDB> create(const std::string& accountId,
+                                              host::HostServices& services = host::HostServices::standard());
     virtual ~AppAwareDB() = default;
 
     // Writers.

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include "host/base_library.h"
-#include "host/fingerprint.h"
 #include "util/secret.h"
 
 namespace lxappaware {
@@ -33,10 +31,10 @@ std::string identifierText(const FixedIdentifier& id) {
 
 }  // namespace
 
-std::optional<std::string> makeDatabaseKey(const std::string& accountId) {
-    std::optional<std::string> seed = host::securitySeed();
+std::optional<std::string> makeDatabaseKey(const std::string& accountId, host::HostServices& services) {
+    std::optional<std::string> seed = services.securitySeed();
     if (!seed || seed->empty()) return std::nullopt;
-    const std::string identifierFingerprint = host::makeFingerprintLower(identifierText(kKeyIdentifier));
+    const std::string identifierFingerprint = services.makeFingerprintLower(identifierText(kKeyIdentifier));
     if (identifierFingerprint.empty()) {
         wipeSecret(*seed);
         return std::nullopt;
@@ -44,7 +42,7 @@ std::optional<std::string> makeDatabaseKey(const std::string& accountId) {
     std::string material = *seed + kSeparator + identifierFingerprint;
     if (!accountId.empty()) material += kSeparator + accountId;
     wipeSecret(*seed);
-    std::string key = host::makeFingerprintLower(material);
+    std::string key = services.makeFingerprintLower(material);
     wipeSecret(material);
     if (key.empty()) return std::nullopt;
     return key;

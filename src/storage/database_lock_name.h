@@ -3,9 +3,12 @@
 // paths that differ only in non-ASCII case get different names).
 #pragma once
 #include <string>
+#include "host/host_services.h"
 
 namespace lxappaware {
 
-std::u16string makeDatabaseLockName(const std::u16string& path);
+// The fingerprint and the log line come from `services`.
+std::u16string makeDatabaseLockName(const std::u16string& path,
+                                    host::HostServices& services = host::HostServices::standard());
 
 }  // namespace lxappaware

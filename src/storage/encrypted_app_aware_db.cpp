@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <optional>
-#include "host/log.h"
 #include "platform/text.h"
 #include "storage/app_aware_tables.h"
 #include "storage/database_lock_name.h"
@@ -53,10 +52,11 @@ std::string subjectTypeSince(const std::optional<int64_t>& end) {
 
 }  // namespace
 
-EncryptedAppAwareDB::EncryptedAppAwareDB(const std::u16string& path, const std::string& key)
-    : storage_t(makeAppAwareStorage(path), makeDatabaseLockName(path), key) {
-    host::writeLog(host::LogLevel::Error, "storage/storage", __LINE__, "AppAwareDB::AppAwareDB",
-                   host::formatLogText("AppAwareDB path[", platform::utf16ToUtf8(path), "]"));
+EncryptedAppAwareDB::EncryptedAppAwareDB(const std::u16string& path, const std::string& key,
+                                         host::HostServices& services)
+    : storage_t(makeAppAwareStorage(path), makeDatabaseLockName(path, services), key, services) {
+    services.writeLog(host::LogLevel::Error, "storage/storage", __LINE__, "AppAwareDB::AppAwareDB",
+                      host::formatLogText("AppAwareDB path[", platform::utf16ToUtf8(path), "]"));
 }
 
 template <class Result, class Body>

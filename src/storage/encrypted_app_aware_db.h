@@ -15,8 +15,10 @@ class EncryptedAppAwareDB final
       private sqlite_helper::storage_t<sqlite_helper::Storage, kAppAwareSchemaVersion, LX::IPCriticalSection> {
 public:
     // Creates the lock; the file is not touched. An empty key gives a plain
-    // SQLite file.
-    EncryptedAppAwareDB(const std::u16string& path, const std::string& key);
+    // SQLite file. The lock name, the lock and the open and discard lines go
+    // through `services`, which must outlive the object.
+    EncryptedAppAwareDB(const std::u16string& path, const std::string& key,
+                        host::HostServices& services = host::HostServices::standard());
 
     void insertAppRecords(const std::vector<AppDiagnosticModel>& rows) override;
     void saveProcRuns(const std::vector<ProcRunModel>& runs) override;

@@ -2,7 +2,6 @@
 
 #include <mutex>
 #include <pugixml.hpp>
-#include "host/base_library.h"
 #include "host/log.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -48,31 +47,37 @@ const Thresholds& Thresholds::instance() {
     static Thresholds* record = nullptr;
     std::call_once(once, [] {
         auto* made = new Thresholds();
-        made->loaded = made->load();
+        made->loaded = made->load(host::HostServices::standard());
         record = made;
     });
     return *record;
 }
 
-Thresholds Thresholds::fromText(std::string_view xml) {
+Thresholds Thresholds::fromText(std::string_view xml, host::HostServices& services) {
     Thresholds record;
-    record.loaded = record.loadFromText(xml);
+    record.loaded = record.loadFromText(xml, services);
+    return record;
+}
+
+Thresholds Thresholds::read(host::HostServices& services) {
+    Thresholds record;
+    record.loaded = record.load(services);
     return record;
 }
 
 Thresholds::Thresholds() { normalise(); }
 
-bool Thresholds::load() {
-    const std::string configFolder = platform::joinPath(platform::utf16ToUtf8(host::homeDirectory()), "Config");
-    if (!configFolder.empty()) host::createDirectories(platform::utf8ToUtf16(configFolder));
+bool Thresholds::load(host::HostServices& services) {
+    const std::string configFolder = platform::joinPath(platform::utf16ToUtf8(services.homeDirectory()), "Config");
+    if (!configFolder.empty()) services.createDirectories(platform::utf8ToUtf16(configFolder));
     const std::string file = platform::joinPath(configFolder, "appaware.xml");
     if (file.empty()) return false;
     std::string plain;
-    if (host::decryptFile(file, plain) != 0) return false;
-    return loadFromText(plain);
+    if (services.decryptFile(file, plain) != 0) return false;
+    return loadFromText(plain, services);
 }
 
-bool Thresholds::loadFromText(std::string_view text) {
+bool Thresholds::loadFromText(std::string_view text, host::HostServices& services) {
     text = text.substr(0, text.find('\0'));
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
 
@@ -80,9 +85,9 @@ bool Thresholds::loadFromText(std::string_view text) {
     const auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default,
                                              pugi::encoding_utf8);
     if (!result) {
-        host::writeLog(host::LogLevel::Error, kSource, __LINE__, "Thresholds::load",
-                       host::formatLogText("load threshold data failed[", static_cast<int>(result.status),
-                                           "], description[", result.description(), "]"));
+        services.writeLog(host::LogLevel::Error, kSource, __LINE__, "Thresholds::load",
+                          host::formatLogText("load threshold data failed[", static_cast<int>(result.status),
+                                              "], description[", result.description(), "]"));
         return false;
     }
 

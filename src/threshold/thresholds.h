@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "host/host_services.h"
 #include "threshold/system_perf.h"
 #include "threshold/threshold.h"
 
@@ -13,19 +14,22 @@ namespace lxappaware {
 
 class Thresholds {
 public:
-    // Built and loaded on the first call (concurrent first callers wait);
-    // the same record afterwards.
+    // Built and loaded with the standard services on the first call
+    // (concurrent first callers wait); the same record afterwards.
     static const Thresholds& instance();
     // A record made from plain XML text, as load() would make it from the
     // decrypted file; `loaded` holds the result. For tests and tools.
-    static Thresholds fromText(std::string_view xml);
+    static Thresholds fromText(std::string_view xml,
+                               host::HostServices& services = host::HostServices::standard());
+    // A new record loaded now (load()), as instance() makes the process's one.
+    static Thresholds read(host::HostServices& services);
 
     // Empty, with the default sampling of 60 s per cycle and a 1 s window.
     Thresholds();
 
-    // Reads the file through the base library. True when it was decrypted,
-    // parsed and holds "SystemPerf".
-    bool load();
+    // Reads the file through `services`. True when it was decrypted, parsed
+    // and holds "SystemPerf".
+    bool load(host::HostServices& services = host::HostServices::standard());
 
     // The limits of `appId` ("" looks up "system"), or null.
     std::shared_ptr<Threshold> find(const std::string& appId) const;
@@ -44,7 +48,7 @@ public:
     int64_t time = 0;                         // seconds of the window, >= 1
 
 private:
-    bool loadFromText(std::string_view text);
+    bool loadFromText(std::string_view text, host::HostServices& services);
     void normalise();
 };
 

@@ -1,7 +1,6 @@
 #include "util/dir_info.h"
 
 #include <vector>
-#include "host/log.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -25,17 +24,17 @@ uint64_t directorySizeOf(const std::string& utf8Path) {
 
 }  // namespace
 
-bool SimpleGetDirUpdateTimes(const std::string& path, int64_t* creationMillis) {
+bool SimpleGetDirUpdateTimes(const std::string& path, int64_t* creationMillis, host::HostServices& services) {
     if (!platform::pathExists(path)) return false;
     int64_t created = 0;
     const platform::SystemError error = platform::readCreationTime(path, created);
     if (error == platform::kCreationTimeUnavailable) {
-        host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
+        services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
                        host::formatLogText("GetFileTime failed, error[", static_cast<unsigned>(error), "]"));
         return false;
     }
     if (error != 0) {
-        host::writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
+        services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
                        host::formatLogText("CreateFile pathFile[", platform::wellFormedUtf8(path), "], error[",
                                            static_cast<unsigned>(error), "]"));
         return false;

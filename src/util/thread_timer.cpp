@@ -11,10 +11,10 @@ namespace {
 
 constexpr const char* kSource = "utils/threadtimer";
 
-void logError(int line, const char* function, const char* what) {
+void logError(host::HostServices& services, int line, const char* function, const char* what) {
     try {
-        host::writeLog(host::LogLevel::Error, kSource, line, function,
-                       host::formatLogText("threadTimer, error:", what));
+        services.writeLog(host::LogLevel::Error, kSource, line, function,
+                          host::formatLogText("threadTimer, error:", what));
     } catch (...) {
         // Nothing is left to report with.
     }
@@ -22,14 +22,14 @@ void logError(int line, const char* function, const char* what) {
 
 }  // namespace
 
-ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target)
-    : ThreadTimer(periodMs, std::move(target), &platform::AutoResetEvent::create) {}
+ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target, host::HostServices& services)
+    : ThreadTimer(periodMs, std::move(target), &platform::AutoResetEvent::create, services) {}
 
 ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target,
-                         EventFactory makeEvent)
-    : period_(periodMs), target_(std::move(target)), makeEvent_(std::move(makeEvent)) {
-    host::writeLog(host::LogLevel::Info, kSource, __LINE__, "ThreadTimer::ThreadTimer",
-                   host::formatLogText("threadTimer, timeout:", period_));
+                         EventFactory makeEvent, host::HostServices& services)
+    : period_(periodMs), target_(std::move(target)), makeEvent_(std::move(makeEvent)), services_(services) {
+    services_.writeLog(host::LogLevel::Info, kSource, __LINE__, "ThreadTimer::ThreadTimer",
+                       host::formatLogText("threadTimer, timeout:", period_));
 }
 
 ThreadTimer::~ThreadTimer() = default;
@@ -49,7 +49,7 @@ void ThreadTimer::start() {
             try {
                 self->run();
             } catch (...) {
-                logError(__LINE__, "ThreadTimer::run", "the timer thread ended by an exception");
+                logError(self->services_, __LINE__, "ThreadTimer::run", "the timer thread ended by an exception");
             }
         }).detach();
     } catch (...) {
@@ -70,9 +70,9 @@ void ThreadTimer::callTarget(bool force) {
         if (force) target_->onTimerEventForce();
         else target_->onTimerEvent();
     } catch (const std::exception& e) {
-        logError(__LINE__, "ThreadTimer::run", e.what());
+        logError(services_, __LINE__, "ThreadTimer::run", e.what());
     } catch (...) {
-        logError(__LINE__, "ThreadTimer::run", "unknown exception from the timer's target");
+        logError(services_, __LINE__, "ThreadTimer::run", "unknown exception from the timer's target");
     }
 }
 
@@ -82,7 +82,7 @@ void ThreadTimer::run() {
         const auto result = stopEvent_->wait(period_);
         if (result == platform::WaitResult::Signalled) return;
         if (result == platform::WaitResult::Failed) {
-            logError(__LINE__, "ThreadTimer::run", "waiting for the stop event failed");
+            logError(services_, __LINE__, "ThreadTimer::run", "waiting for the stop event failed");
             return;
         }
         callTarget(false);

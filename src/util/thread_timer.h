@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include "host/host_services.h"
 #include "platform/event.h"
 #include "util/timer_object.h"
 
@@ -14,10 +15,13 @@ class ThreadTimer : public std::enable_shared_from_this<ThreadTimer> {
 public:
     using EventFactory = std::function<std::unique_ptr<platform::AutoResetEvent>()>;
 
-    // `target` may be empty: the thread then only waits for the stop.
-    ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target);
+    // `target` may be empty: the thread then only waits for the stop. The
+    // log lines go to `services`, which must outlive the thread.
+    ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target,
+                host::HostServices& services = host::HostServices::standard());
     // As above with the stop event made by `makeEvent` (tests inject faults).
-    ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target, EventFactory makeEvent);
+    ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target, EventFactory makeEvent,
+                host::HostServices& services = host::HostServices::standard());
     ~ThreadTimer();
 
     ThreadTimer(const ThreadTimer&) = delete;
@@ -41,6 +45,7 @@ private:
     const uint32_t period_;
     std::shared_ptr<TimerObject> target_;
     EventFactory makeEvent_;
+    host::HostServices& services_;
     std::unique_ptr<platform::AutoResetEvent> stopEvent_;
 };
 

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <chrono>
+#include <map>
 #include <thread>
 #include "child_process.h"
 #include "fake_catalogue.h"
 #include "monitor/attribute_process.h"
 #include "monitor/host_description.h"
 #include "monitor/process_sampler.h"
+#include "monitor/process_source.h"
 #include "monitor/statistics_line.h"
 #include "monitor/system_sampler.h"
 #include "platform/text.h"
@@ -33,7 +36,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
     ASSERT_GT(writer.pid(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
 
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     window();
     ProcInfoList out;
@@ -59,7 +62,7 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
 TEST(ProcessSampler, DropsExitedAndIgnoresStartedProcesses) {
     auto leaving = std::make_unique<lxtest::ChildProcess>(std::vector<std::string>{"/bin/sleep", "30"});
     const pid_t leftPid = leaving->pid();
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     leaving->stop();
     lxtest::ChildProcess arriving({"/bin/sleep", "30"});
@@ -89,7 +92,7 @@ TEST(ProcessSampler, ReplacedProgramKeepsItsPath) {
     fs::copy_file("/bin/sleep", folder / "tool.new");
     fs::rename(folder / "tool.new", replaced);
 
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     window();
     ProcInfoList out;
@@ -117,7 +120,7 @@ TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
     lxtest::ChildProcess child({program, "30"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
 
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     sampler.prime();
     window();
     ProcInfoList out;
@@ -132,7 +135,7 @@ TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
     const Thresholds thresholds = Thresholds::fromText(
         R"(<ApplicationAware><Threshold AppID="odd,replaced"><CPU>50</CPU></Threshold></ApplicationAware>)");
     AppInfoList apps;
-    const Attribution attributed = attributeProcess(*found, &catalogue, thresholds, 1, apps);
+    const Attribution attributed = attributeProcess(*found, &catalogue, thresholds, 1, apps, host::HostServices::standard());
     EXPECT_EQ(attributed.appId, std::optional<std::string>("odd"));
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].path, program);
@@ -144,21 +147,87 @@ TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
 }
 
 TEST(ProcessSampler, CollectWithoutPrimeLeavesOutputAlone) {
-    ProcessSampler sampler;
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
     ProcInfoList out;
     out.append(std::make_unique<ProcInfo>());
     EXPECT_FALSE(sampler.collect(out));
     EXPECT_EQ(out.size(), 1u);
 }
 
+// What the system shows, staged by the test between the two snapshots.
+class StagedProcesses final : public ProcessSource {
+public:
+    struct Process {
+        platform::ProcessCounters counters;
+        std::string path;
+    };
+    std::map<uint32_t, Process> table;
+
+    platform::SystemError listProcessIds(std::vector<uint32_t>& pids) override {
+        pids.clear();
+        for (const auto& [pid, process] : table) pids.push_back(pid);
+        return 0;
+    }
+    platform::SystemError readProcessCounters(uint32_t pid, platform::ProcessCounters& counters) override {
+        const auto found = table.find(pid);
+        if (found == table.end()) return ESRCH;
+        counters = found->second.counters;
+        return 0;
+    }
+    std::string processImagePath(uint32_t pid) override {
+        const auto found = table.find(pid);
+        return found == table.end() ? std::string() : found->second.path;
+    }
+};
+
+// An identifier the system hands to a new process within one window must not
+// join the ended process's first reading with the newcomer's second: the
+// newcomer's whole processor time would count as used in the window.
+TEST(ProcessSampler, RecycledIdentifierIsNotMeasuredAsOneProcess) {
+    struct Case {
+        const char* name;
+        StagedProcesses::Process second;  // pid 100 at the end of the window
+        bool measured;
+    };
+    const StagedProcesses::Process first{{1000, 50, 4096, 10}, "/usr/bin/old"};
+    for (const Case& c : {
+             Case{"same process", {{1000, 80, 8192, 30}, "/usr/bin/old"}, true},
+             Case{"recycled, more time", {{2000, 900, 8192, 30}, "/usr/bin/new"}, false},
+             Case{"recycled, same time", {{2000, 50, 4096, 10}, "/usr/bin/old"}, false},
+             Case{"recycled, less time", {{2000, 5, 4096, 10}, "/usr/bin/new"}, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        StagedProcesses system;
+        system.table = {{100, first}, {200, {{3000, 10, 1, 0}, "/usr/bin/steady"}}};
+        ProcessSampler sampler(system, host::HostServices::standard());
+        sampler.prime();
+        system.table[100] = c.second;
+        system.table[200].counters.cpuTime = 12;
+        ProcInfoList out;
+        ASSERT_TRUE(sampler.collect(out));
+
+        const ProcInfo* steady = findPid(out, 200);
+        ASSERT_NE(steady, nullptr);
+        EXPECT_TRUE(steady->measured);
+        EXPECT_EQ(steady->cpuDelta, 2u);
+        const ProcInfo* reused = findPid(out, 100);
+        EXPECT_EQ(reused != nullptr, c.measured);
+        if (reused && c.measured) {
+            EXPECT_EQ(reused->cpuDelta, 30u);
+            EXPECT_EQ(reused->ioDelta, 20u);
+            EXPECT_EQ(reused->path, "/usr/bin/old");
+        }
+    }
+}
+
 TEST(ProcInfo, UnreadableProcessIsNotMeasured) {
     ProcInfo info;
     // Above the kernel's largest identifier: never a process.
-    EXPECT_FALSE(info.update(4194304 + 17, 0));
+    EXPECT_FALSE(info.update(4194304 + 17, 0, ProcessSource::standard(), host::HostServices::standard()));
 }
 
 TEST(SystemSampler, BusyTimeFitsTheWindow) {
-    SystemSampler sampler;
+    SystemSampler sampler(host::HostServices::standard());
     SystemSample sample;
     SystemTotals totals;
     EXPECT_FALSE(sampler.collect(sample, totals));

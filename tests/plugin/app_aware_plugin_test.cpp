@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "host/centres.h"
+#include "host/host_services.h"
 #include "plugin/app_aware_plugin.h"
+#include "threshold/thresholds.h"
 #include "suite_fixture.h"
 
 using namespace lxappaware;
@@ -52,75 +55,95 @@ std::string config(const std::string& sampling) {
 
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        lxtest::loadSuiteModules();
-    }
+    void SetUp() override { lxtest::loadSuiteModules(); }
 };
 
-// Init reads the once-per-process record, so every Init case runs in a
-// process of its own.
+// A plug-in with a configuration of its own, loaded from the test's home when
+// asked as the process-wide record would be, and registered with the user
+// centre as the host's factory does. Leaves the user centre and waits for its
+// timer threads before it goes, as the records they read go with it.
+class OwnPlugin {
+public:
+    OwnPlugin() : baseThreads_(baselineThreads()) {
+        plugin_ = AppAwarePlugin::create(host::HostServices::standard(), [this]() -> const Thresholds& {
+            std::call_once(loaded_, [this] { config_ = Thresholds::read(host::HostServices::standard()); });
+            return config_;
+        });
+    }
+    ~OwnPlugin() {
+        if (!plugin_) return;
+        if (auto* centre = host::userCenter())
+            if (auto* registry = centre->observers())
+                registry->removeObserver(static_cast<uc::IUserStateObserver*>(plugin_));
+        plugin_->onUnbind();
+        EXPECT_TRUE(threadsSettleAt(baseThreads_));
+        delete plugin_;
+    }
+    OwnPlugin(const OwnPlugin&) = delete;
+    OwnPlugin& operator=(const OwnPlugin&) = delete;
+
+    AppAwarePlugin* operator->() const { return plugin_; }
+
+private:
+    const size_t baseThreads_;
+    std::once_flag loaded_;
+    Thresholds config_;
+    AppAwarePlugin* plugin_ = nullptr;
+};
+
 TEST_F(PluginTest, InitBoundStartsBothTimersAndLaterBindOnlyLogs) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            home.writeEncryptedConfig(config("<Sampling><Frequency>10</Frequency><Time>3</Time></Sampling>"));
-            AppAwarePlugin* plugin = AppAwarePlugin::create();
-            home.clearLog();
-            bool ok = plugin->Init(nullptr) && plugin->started() && plugin->monitorTimerSet() &&
-                      plugin->uploadTimerSet();
-            ok = ok && host::userCenter()->bindDevice("tester");
-            const std::string log = home.logText();
-            ok = ok && countOf(log, "INFO lxappaware:") >= 3 &&
-                 countOf(log, "AppAwarePlugin::Init AppAware::start:  [device binded] \n") == 1 &&
-                 countOf(log, "AppAwarePlugin::onBind onDeviceBind, user[ tester ] \n") == 2 &&
-                 countOf(log, "threadTimer, timeout: 7000 \n") == 1 &&
-                 countOf(log, "threadTimer, timeout: 3600000 \n") == 1;
-            ok = ok && host::userCenter()->unbindDevice() && !plugin->started() && !plugin->monitorTimerSet() &&
-                 !plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceUnBind \n") == 1;
-            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+    lxtest::SuiteHome home;
+    home.writeEncryptedConfig(config("<Sampling><Frequency>10</Frequency><Time>3</Time></Sampling>"));
+    OwnPlugin plugin;
+    ASSERT_NE(plugin.operator->(), nullptr);
+    home.clearLog();
+    EXPECT_TRUE(plugin->Init(nullptr));
+    EXPECT_TRUE(plugin->started() && plugin->monitorTimerSet() && plugin->uploadTimerSet());
+    EXPECT_TRUE(host::userCenter()->bindDevice("tester"));
+    std::string log = home.logText();
+    EXPECT_GE(countOf(log, "INFO lxappaware:"), 3u) << log;
+    EXPECT_EQ(countOf(log, "AppAwarePlugin::Init AppAware::start:  [device binded] \n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "AppAwarePlugin::onBind onDeviceBind, user[ tester ] \n"), 2u) << log;
+    EXPECT_EQ(countOf(log, "threadTimer, timeout: 7000 \n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "threadTimer, timeout: 3600000 \n"), 1u) << log;
+    EXPECT_TRUE(host::userCenter()->unbindDevice());
+    EXPECT_FALSE(plugin->started() || plugin->monitorTimerSet() || plugin->uploadTimerSet());
+    log = home.logText();
+    EXPECT_EQ(countOf(log, "onDeviceUnBind \n"), 1u) << log;
 }
 
 TEST_F(PluginTest, InitUnboundReturnsFalseAndTheBindEventStarts) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            home.writeEncryptedConfig(config(""));
-            home.unbindInFile();
-            AppAwarePlugin* plugin = AppAwarePlugin::create();
-            home.clearLog();
-            bool ok = !plugin->Init(nullptr) && !plugin->started() && !plugin->monitorTimerSet();
-            ok = ok && countOf(home.logText(), "INFO lxappaware:") == 1 &&
-                 countOf(home.logText(), "AppAwarePlugin::Init AppAware::start:  [device unbind] \n") == 1;
-            ok = ok && host::userCenter()->bindDevice("ann") && plugin->started() && plugin->monitorTimerSet() &&
-                 plugin->uploadTimerSet() && countOf(home.logText(), "onDeviceBind, user[ ann ] \n") == 1 &&
-                 countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
-            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+    lxtest::SuiteHome home;
+    home.writeEncryptedConfig(config(""));
+    home.unbindInFile();
+    OwnPlugin plugin;
+    home.clearLog();
+    EXPECT_FALSE(plugin->Init(nullptr));
+    EXPECT_FALSE(plugin->started() || plugin->monitorTimerSet());
+    std::string log = home.logText();
+    EXPECT_EQ(countOf(log, "INFO lxappaware:"), 1u) << log;
+    EXPECT_EQ(countOf(log, "AppAwarePlugin::Init AppAware::start:  [device unbind] \n"), 1u) << log;
+    EXPECT_TRUE(host::userCenter()->bindDevice("ann"));
+    EXPECT_TRUE(plugin->started() && plugin->monitorTimerSet() && plugin->uploadTimerSet());
+    log = home.logText();
+    EXPECT_EQ(countOf(log, "onDeviceBind, user[ ann ] \n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "threadTimer, timeout: 59000 \n"), 1u) << log;
 }
 
 TEST_F(PluginTest, InitWithoutConfigFailsAndBindStillStartsWithDefaults) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            AppAwarePlugin* plugin = AppAwarePlugin::create();
-            home.clearLog();
-            bool ok = !plugin->Init(nullptr) && !plugin->started();
-            ok = ok && countOf(home.logText(),
-                               "ERROR lxappaware:") == 1 &&
-                 countOf(home.logText(), "AppAwarePlugin::Init AppAware::start failed: config load failed \n") == 1 &&
-                 countOf(home.logText(), "AppAware::start: ") == 0;
-            ok = ok && host::userCenter()->bindDevice("tester") && plugin->started() &&
-                 countOf(home.logText(), "threadTimer, timeout: 59000 \n") == 1;
-            if (!ok) std::fprintf(stderr, "%s", home.logText().c_str());
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+    lxtest::SuiteHome home;
+    OwnPlugin plugin;
+    home.clearLog();
+    EXPECT_FALSE(plugin->Init(nullptr));
+    EXPECT_FALSE(plugin->started());
+    std::string log = home.logText();
+    EXPECT_EQ(countOf(log, "ERROR lxappaware:"), 1u) << log;
+    EXPECT_EQ(countOf(log, "AppAwarePlugin::Init AppAware::start failed: config load failed \n"), 1u) << log;
+    EXPECT_EQ(countOf(log, "AppAware::start: "), 0u) << log;
+    EXPECT_TRUE(host::userCenter()->bindDevice("tester"));
+    EXPECT_TRUE(plugin->started());
+    log = home.logText();
+    EXPECT_EQ(countOf(log, "threadTimer, timeout: 59000 \n"), 1u) << log;
 }
 
 TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
@@ -135,24 +158,19 @@ TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
              Case{"<Frequency>4294968</Frequency><Time>1</Time>", "threadTimer, timeout: 4294967000 \n", false},
          }) {
         SCOPED_TRACE(c.sampling);
-        EXPECT_EXIT(
-            {
-                lxtest::SuiteHome home;
-                home.writeEncryptedConfig(config(std::string("<Sampling>") + c.sampling + "</Sampling>"));
-                AppAwarePlugin plugin;
-                home.clearLog();
-                plugin.onBind("tester");
-                const std::string log = home.logText();
-                const size_t errors = countOf(log, "ERROR lxappaware:");
-                bool ok = countOf(log, c.timeout) == 1 && errors == (c.logged ? 1u : 0u);
-                if (c.logged)
-                    ok = ok && countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
-                                            ", using ms: 4294967294 \n") == 1;
-                plugin.onUnbind();
-                if (!ok) std::fprintf(stderr, "%s", log.c_str());
-                lxtest::exitChild(ok);
-            },
-            ::testing::ExitedWithCode(0), "");
+        lxtest::SuiteHome home;
+        home.writeEncryptedConfig(config(std::string("<Sampling>") + c.sampling + "</Sampling>"));
+        OwnPlugin plugin;
+        home.clearLog();
+        plugin->onBind("tester");
+        const std::string log = home.logText();
+        EXPECT_EQ(countOf(log, c.timeout), 1u) << log;
+        EXPECT_EQ(countOf(log, "ERROR lxappaware:"), c.logged ? 1u : 0u) << log;
+        if (c.logged)
+            EXPECT_EQ(countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
+                                   ", using ms: 4294967294 \n"),
+                      1u)
+                << log;
     }
 }
 

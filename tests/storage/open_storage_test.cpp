@@ -134,21 +134,21 @@ TEST_F(OpenStorageTest, DiscardMovesAsideAndLogsWhatItCannotMove) {
     using lxappaware::sqlite_helper::discard_impl;
     const std::string base = home->file("Documents/discard");
     const std::u16string wide = lxappaware::platform::utf8ToUtf16(base);
-    EXPECT_TRUE(discard_impl(wide, "u1"));  // nothing there
+    EXPECT_TRUE(discard_impl(wide, "u1", lxappaware::host::HostServices::standard()));  // nothing there
 
     home->writeFile("Documents/discard", "x");
-    EXPECT_TRUE(discard_impl(wide, "u1"));
+    EXPECT_TRUE(discard_impl(wide, "u1", lxappaware::host::HostServices::standard()));
     EXPECT_FALSE(fs::exists(base));
     EXPECT_EQ(lxtest::fileBytes(base + ".discard-u1"), "x");
 
     fs::create_directories(base + "/inside");
-    EXPECT_TRUE(discard_impl(wide, "u2"));
+    EXPECT_TRUE(discard_impl(wide, "u2", lxappaware::host::HostServices::standard()));
     EXPECT_TRUE(fs::exists(base + ".discard-u2/inside"));
 
     // An aside name that is too long cannot be made.
     fs::create_directories(base + "/inside");
     const std::string longUuid(300, 'u');
-    EXPECT_FALSE(discard_impl(wide, longUuid));
+    EXPECT_FALSE(discard_impl(wide, longUuid, lxappaware::host::HostServices::standard()));
     EXPECT_TRUE(fs::exists(base + "/inside"));
     EXPECT_TRUE(logHas("rename file[ " + base + ".discard-" + longUuid + " ], error[ 36 ] \n"));
 }

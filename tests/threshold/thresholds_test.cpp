@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <filesystem>
 #include <thread>
 #include <pugixml.hpp>
 
 #include "suite_fixture.h"
+#include "host/host_services.h"
 #include "threshold/thresholds.h"
 
 using namespace lxappaware;
@@ -235,49 +237,49 @@ TEST_F(ThresholdsInstance, LoadsTheEncryptedFileOnce) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(ThresholdsInstance, TamperedFileIsNotLoadedAndNotLogged) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            home.writeEncryptedConfig(document(kSystemPerf));
-            std::string sealed = home.readFile("Config/appaware.xml");
-            sealed.back() ^= 0x40;
-            home.writeFile("Config/appaware.xml", sealed);
-            home.clearLog();
-            const Thresholds& t = Thresholds::instance();
-            const bool ok = !t.loaded && t.frequency == 60 && t.time == 1 && !t.systemPerf &&
-                            home.logText().find("load threshold data failed") == std::string::npos;
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+// Loading itself needs no fresh process: a record of its own, read as the
+// process-wide one is.
+class ThresholdsRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lxtest::loadSuiteModules();
+        home_.emplace();
+    }
+    lxtest::SuiteHome& home() { return *home_; }
+
+private:
+    std::optional<lxtest::SuiteHome> home_;
+};
+
+TEST_F(ThresholdsRead, TamperedFileIsNotLoadedAndNotLogged) {
+    home().writeEncryptedConfig(document(kSystemPerf));
+    std::string sealed = home().readFile("Config/appaware.xml");
+    sealed.back() ^= 0x40;
+    home().writeFile("Config/appaware.xml", sealed);
+    home().clearLog();
+    const Thresholds t = Thresholds::read(host::HostServices::standard());
+    EXPECT_FALSE(t.loaded);
+    EXPECT_EQ(t.frequency, 60);
+    EXPECT_EQ(t.time, 1);
+    EXPECT_FALSE(t.systemPerf);
+    EXPECT_EQ(home().logText().find("load threshold data failed"), std::string::npos);
 }
 
-TEST_F(ThresholdsInstance, MissingFileIsNotLoadedAndConfigFolderIsMade) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            std::filesystem::remove_all(home.file("Config/appaware.xml"));
-            const Thresholds& t = Thresholds::instance();
-            lxtest::exitChild(!t.loaded && std::filesystem::is_directory(home.file("Config")));
-        },
-        ::testing::ExitedWithCode(0), "");
+TEST_F(ThresholdsRead, MissingFileIsNotLoadedAndConfigFolderIsMade) {
+    std::filesystem::remove_all(home().file("Config/appaware.xml"));
+    EXPECT_FALSE(Thresholds::read(host::HostServices::standard()).loaded);
+    EXPECT_TRUE(std::filesystem::is_directory(home().file("Config")));
 }
 
-TEST_F(ThresholdsInstance, MalformedFileLogsTheParserLine) {
-    EXPECT_EXIT(
-        {
-            lxtest::SuiteHome home;
-            home.writeEncryptedConfig("<ApplicationAware><Sampling>");
-            home.clearLog();
-            const Thresholds& t = Thresholds::instance();
-            const std::string log = home.logText();
-            const bool ok = !t.loaded && log.find("threshold/threshold:") != std::string::npos &&
-                            log.find("Thresholds::load load threshold data failed[ ") != std::string::npos &&
-                            log.find(" ], description[ ") != std::string::npos && log.find(" ] \n") != std::string::npos;
-            if (!ok) std::fprintf(stderr, "%s", log.c_str());
-            lxtest::exitChild(ok);
-        },
-        ::testing::ExitedWithCode(0), "");
+TEST_F(ThresholdsRead, MalformedFileLogsTheParserLine) {
+    home().writeEncryptedConfig("<ApplicationAware><Sampling>");
+    home().clearLog();
+    EXPECT_FALSE(Thresholds::read(host::HostServices::standard()).loaded);
+    const std::string log = home().logText();
+    EXPECT_NE(log.find("threshold/threshold:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Thresholds::load load threshold data failed[ "), std::string::npos) << log;
+    EXPECT_NE(log.find(" ], description[ "), std::string::npos) << log;
+    EXPECT_NE(log.find(" ] \n"), std::string::npos) << log;
 }
 
 TEST(ThresholdsParseLine, StatusAndDescriptionAreLogged) {

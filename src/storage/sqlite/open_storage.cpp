@@ -7,8 +7,7 @@
 #include <system_error>
 #include <utility>
 #include <vector>
-#include "host/base_library.h"
-#include "host/log.h"
+#include "host/host_services.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/storage_files.h"
@@ -24,8 +23,8 @@ constexpr const char* kSource = "include/sqlite/sqlite3_open";
 constexpr int kUnreadable = -1;
 constexpr const char16_t* kDiscardMark = u".discard-";
 
-void logError(int line, const char* function, const std::string& text) {
-    host::writeLog(host::LogLevel::Error, kSource, line, function, text);
+void logError(host::HostServices& services, int line, const char* function, const std::string& text) {
+    services.writeLog(host::LogLevel::Error, kSource, line, function, text);
 }
 
 // Only these prove the file useless: the key does not fit it or it is no
@@ -40,9 +39,9 @@ bool provesUnusable(const std::system_error& error) {
 
 // The stored version, or kUnreadable when the file is proven unusable; any
 // other failure is logged and thrown, leaving the storage unopened.
-int readVersionWithKey(Storage& storage, const std::string& key) {
+int readVersionWithKey(Storage& storage, const std::string& key, host::HostServices& services) {
     const auto logFailure = [&](const char* what) {
-        logError(__LINE__, "sqlite_helper::open_storage",
+        logError(services, __LINE__, "sqlite_helper::open_storage",
                  host::formatLogText("open storage[", storage.path(), "], exception[", what, "]"));
     };
     try {
@@ -91,17 +90,18 @@ struct Move {
 
 // Puts back what was moved, newest first, so a failed discard leaves the
 // history as it found it.
-void moveBack(const std::vector<Move>& moves) {
+void moveBack(const std::vector<Move>& moves, host::HostServices& services) {
     for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
         const int error = platform::renameFile(it->to, it->from);
         if (error != 0)
-            logError(__LINE__, "sqlite_helper::discard",
+            logError(services, __LINE__, "sqlite_helper::discard",
                      host::formatLogText("rename file[", it->from, "], error[", error, "]"));
     }
 }
 
 // Only the newest set aside is kept per history: older sets would pile up.
-void removeOlderAsides(const std::u16string& path, const std::set<std::string>& keep) {
+void removeOlderAsides(const std::u16string& path, const std::set<std::string>& keep,
+                       host::HostServices& services) {
     const std::string filePath = platform::utf16ToUtf8(path);
     const std::string name = platform::fileNamePart(filePath);
     const std::string folder =
@@ -118,37 +118,37 @@ void removeOlderAsides(const std::u16string& path, const std::set<std::string>& 
         if (!aside || entry.isDirectory || keep.count(full) != 0) continue;
         const int error = platform::removeFile(full);
         if (error != 0)
-            logError(__LINE__, "sqlite_helper::discard",
+            logError(services, __LINE__, "sqlite_helper::discard",
                      host::formatLogText("delete file[", full, "], error[", error, "]"));
     }
 }
 
 }  // namespace
 
-void open_storage(Storage& storage, const std::string& key, int version) {
-    const int storedVersion = readVersionWithKey(storage, key);
+void open_storage(Storage& storage, const std::string& key, int version, host::HostServices& services) {
+    const int storedVersion = readVersionWithKey(storage, key, services);
     if (storedVersion != version && storedVersion != 0) {
-        logError(__LINE__, "sqlite_helper::open_storage",
+        logError(services, __LINE__, "sqlite_helper::open_storage",
                  host::formatLogText("storage[", storage.path(), "] version[", storedVersion, "], mismatch with[",
                                      version, "], discard"));
         // Going on with the old file would stamp it and rebuild its tables
         // empty; the history stays as it is and the next operation retries.
-        if (!discard(platform::utf8ToUtf16(storage.path())))
+        if (!discard(platform::utf8ToUtf16(storage.path()), services))
             throw std::system_error(SQLITE_BUSY, sqliteCategory(),
                                     "unusable history kept in place: in use or cannot be set aside");
     }
     prepareHeld(storage, storedVersion, version);
 }
 
-bool discard(const std::u16string& path) {
-    const std::string uuid = host::generateUuid();
+bool discard(const std::u16string& path, host::HostServices& services) {
+    const std::string uuid = services.generateUuid();
     const std::string file = platform::utf16ToUtf8(path);
     if (inUseElsewhere(file)) {
         // Linux lets an open file be renamed or unlinked; its holder would
         // then write into a file without a name.
-        logError(__LINE__, "sqlite_helper::discard",
+        logError(services, __LINE__, "sqlite_helper::discard",
                  host::formatLogText("delete file[", file, "], error[", EBUSY, "]"));
-        logError(__LINE__, "sqlite_helper::discard",
+        logError(services, __LINE__, "sqlite_helper::discard",
                  host::formatLogText("rename file[", platform::utf16ToUtf8(asideName(path, uuid)), "], error[",
                                      EBUSY, "]"));
         return false;
@@ -160,28 +160,28 @@ bool discard(const std::u16string& path) {
         const std::u16string part = path + companion;
         const std::string from = platform::utf16ToUtf8(part);
         if (!platform::entryExists(from)) continue;
-        if (!discard_impl(part, uuid)) {
-            moveBack(moves);
+        if (!discard_impl(part, uuid, services)) {
+            moveBack(moves, services);
             return false;
         }
         moves.push_back({from, platform::utf16ToUtf8(asideName(part, uuid))});
         kept.insert(moves.back().to);
     }
     if (moves.empty()) return true;
-    logError(__LINE__, "sqlite_helper::discard",
+    logError(services, __LINE__, "sqlite_helper::discard",
              host::formatLogText("storage[", file, "] set aside as[", platform::utf16ToUtf8(asideName(path, uuid)),
                                  "]"));
-    removeOlderAsides(path, kept);
+    removeOlderAsides(path, kept, services);
     return true;
 }
 
-bool discard_impl(const std::u16string& path, const std::string& uuid) {
+bool discard_impl(const std::u16string& path, const std::string& uuid, host::HostServices& services) {
     const std::string utf8Path = platform::utf16ToUtf8(path);
     if (!platform::entryExists(utf8Path)) return true;
     const std::string aside = platform::utf16ToUtf8(asideName(path, uuid));
     const int renameError = platform::renameFile(utf8Path, aside);
     if (renameError == 0) return true;
-    logError(__LINE__, "sqlite_helper::discard_impl",
+    logError(services, __LINE__, "sqlite_helper::discard_impl",
              host::formatLogText("rename file[", aside, "], error[", renameError, "]"));
     return false;
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
-#include "host/log.h"
+#include "host/host_services.h"
 #include "storage/sqlite/open_storage.h"
 
 namespace lxappaware::sqlite_helper {
@@ -13,10 +13,12 @@ namespace lxappaware::sqlite_helper {
 template <class StorageType, int Version, class Lock>
 class storage_t {
 public:
-    // Opens nothing and touches no file; the lock is created now.
-    storage_t(StorageType made, const std::u16string& lockName, std::string key)
-        : storage(std::move(made)),
-          lock(lockName),
+    // Opens nothing and touches no file; the lock is created now. `services`
+    // must outlive the object.
+    storage_t(StorageType made, const std::u16string& lockName, std::string key, host::HostServices& services)
+        : services_(services),
+          storage(std::move(made)),
+          lock(lockName, services),
           storageFactory([this, key = std::move(key)]() -> StorageType& { return get_storage_impl(key); }) {}
 
     // The connection is closed under the lock: a WAL checkpoint on close
@@ -37,13 +39,14 @@ public:
 protected:
     StorageType& get_storage_impl(const std::string& key) {
         if (storage.isHeld()) return storage;
-        host::writeLog(host::LogLevel::Info, "include/sqlite/sqlite3_open", __LINE__,
-                       "sqlite_helper::storage_t::get_storage_impl",
-                       host::formatLogText("open sqlite file[", storage.path(), "]"));
-        open_storage(storage, key, Version);
+        services_.writeLog(host::LogLevel::Info, "include/sqlite/sqlite3_open", __LINE__,
+                           "sqlite_helper::storage_t::get_storage_impl",
+                           host::formatLogText("open sqlite file[", storage.path(), "]"));
+        open_storage(storage, key, Version, services_);
         return storage;
     }
 
+    host::HostServices& services_;
     StorageType storage;
     Lock lock;
     std::function<StorageType&()> storageFactory;
