@@ -142,7 +142,9 @@ void expectEverythingEmpty(AppAwareDB& db) {
 TEST_F(AppAwareDBTest, AnUnsafeAccountIdentifierOpensNothing) {
     db.reset();
     const std::vector<std::string> hostile = {"a/b", "../x", "a\\b", std::string("a\0b", 3), "a\nb",
-                                              "tab\there", "\x7f", ".", ".."};
+                                              "tab\there", "\x7f", ".", "..",
+                                              // not UTF-8: bytes that a folder name cannot keep
+                                              "\xff", "a\xc3", "..\xc3", "\xc0\xaf", "\xed\xa0\x80"};
     for (const std::string& account : hostile) {
         SCOPED_TRACE(::testing::PrintToString(account));
         home->clearLog();
@@ -176,6 +178,16 @@ TEST_F(AppAwareDBTest, WithoutTheSeedTheStorageStaysClosedAndAnExistingFileUntou
     EXPECT_FALSE(fs::exists(databasePath() + ".discard-"));
     for (const auto& entry : fs::directory_iterator(home->file("Documents/tester/appaware")))
         EXPECT_EQ(entry.path().filename().string().find(".discard-"), std::string::npos);
+}
+
+TEST_F(AppAwareDBTest, AUtf8AccountIdentifierGetsAFolderNamedExactlyAfterIt) {
+    for (const std::string account : {"caf\xc3\xa9", "\xe7\x94\xa8\xe6\x88\xb7", "\xf0\x9f\x98\x80x"}) {
+        SCOPED_TRACE(::testing::PrintToString(account));
+        auto other = AppAwareDB::create(account);
+        other->insertSystemScore({0, 1, 50, 0});
+        EXPECT_TRUE(fs::exists(databasePath(account)));
+        EXPECT_EQ(lxtest::RawDatabase(databasePath(account), keyFor(account)).integer("SELECT count(*) FROM system_score"), 1);
+    }
 }
 
 TEST_F(AppAwareDBTest, AnEmptyAccountPutsTheFileIntoTheDataFolder) {
