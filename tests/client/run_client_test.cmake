@@ -21,7 +21,8 @@ endforeach()
 
 # find_package
 step("configure client" ${CMAKE_COMMAND} -S ${CLIENT_SOURCE} -B ${WORK_DIR}/build
-  -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
+  -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX}
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
 step("build client" ${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 step("run client" ${CMAKE_COMMAND} -E env LXSUITE_HOME=${WORK_DIR}/home
   ${WORK_DIR}/build/query_client)
@@ -44,7 +45,8 @@ if(PKG_CONFIG)
     message(FATAL_ERROR "pkg-config does not know lxappaware")
   endif()
   separate_arguments(cflags UNIX_COMMAND "${cflags}")
-  step("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra ${cflags}
+  separate_arguments(tree_flags UNIX_COMMAND "${CXX_FLAGS}")
+  step("compile with pkg-config" ${CXX} -std=c++17 -Wall -Wextra ${tree_flags} ${cflags}
     "-DLXAPPAWARE_MODULE_DIR=\"${moduledir}\"" ${CLIENT_SOURCE}/query_client.cpp
     -o ${WORK_DIR}/query_client_pc -ldl)
   step("run pkg-config client" ${CMAKE_COMMAND} -E env LXSUITE_HOME=${WORK_DIR}/home

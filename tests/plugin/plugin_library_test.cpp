@@ -38,7 +38,10 @@ TEST(PluginLibrary, FactoryRegistersWithTheUserCentre) {
 TEST(PluginLibrary, FactoryWithoutSuiteStillMakesAPlugin) {
     auto create = loadFactory();
     ASSERT_NE(create, nullptr) << dlerror();
-    hub::IHubPlugin* plugin = create();
+    // Kept for the whole process, as the host keeps its plug-in: no user
+    // centre holds it here, and the object is never destroyed.
+    static hub::IHubPlugin* plugin = nullptr;
+    plugin = create();
     ASSERT_NE(plugin, nullptr);
     EXPECT_FALSE(plugin->Init(nullptr));
     plugin->Uninit();

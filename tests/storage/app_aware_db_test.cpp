@@ -145,7 +145,7 @@ TEST_F(AppAwareDBTest, AnUnsafeAccountIdentifierOpensNothing) {
                                               "tab\there", "\x7f", ".", "..",
                                               // ill-formed UTF-8: would share a folder through U+FFFD
                                               "user\xff", "user\xfe", "\xc0\xaf", "\xed\xa0\x80",
-                                              "\xf4\x90\x80\x80", "cut\xe2\x82"};
+                                              "\xf4\x90\x80\x80", "cut\xe2\x82", "a\xc3", "..\xc3"};
     for (const std::string& account : hostile) {
         SCOPED_TRACE(::testing::PrintToString(account));
         home->clearLog();
@@ -179,6 +179,16 @@ TEST_F(AppAwareDBTest, WithoutTheSeedTheStorageStaysClosedAndAnExistingFileUntou
     EXPECT_FALSE(fs::exists(databasePath() + ".discard-"));
     for (const auto& entry : fs::directory_iterator(home->file("Documents/tester/appaware")))
         EXPECT_EQ(entry.path().filename().string().find(".discard-"), std::string::npos);
+}
+
+TEST_F(AppAwareDBTest, AUtf8AccountIdentifierGetsAFolderNamedExactlyAfterIt) {
+    for (const std::string account : {"caf\xc3\xa9", "\xe7\x94\xa8\xe6\x88\xb7", "\xf0\x9f\x98\x80x"}) {
+        SCOPED_TRACE(::testing::PrintToString(account));
+        auto other = AppAwareDB::create(account);
+        other->insertSystemScore({0, 1, 50, 0});
+        EXPECT_TRUE(fs::exists(databasePath(account)));
+        EXPECT_EQ(lxtest::RawDatabase(databasePath(account), keyFor(account)).integer("SELECT count(*) FROM system_score"), 1);
+    }
 }
 
 TEST_F(AppAwareDBTest, AnEmptyAccountPutsTheFileIntoTheDataFolder) {
