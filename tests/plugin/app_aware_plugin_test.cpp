@@ -166,11 +166,12 @@ TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
         const std::string log = home.logText();
         EXPECT_EQ(countOf(log, c.timeout), 1u) << log;
         EXPECT_EQ(countOf(log, "ERROR lxappaware:"), c.logged ? 1u : 0u) << log;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
                                    ", using ms: 4294967294 \n"),
                       1u)
                 << log;
+        }
     }
 }
 
