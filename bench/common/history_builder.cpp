@@ -22,11 +22,13 @@ std::string appName(int i) {
 
 void buildHistory(RawSqlite& raw, int64_t now, int64_t days, UsageDuration usageDuration) {
     raw.exec("BEGIN");
-    RawStatement record(raw.db, "INSERT INTO app_record (appid, cpu, io, memory, timestamp, exception_type) "
-                                "VALUES (?, ?, ?, ?, ?, 0)");
+    RawStatement record(raw.db,
+                        "INSERT INTO app_record (appid, cpu, io, memory, timestamp, exception_type) "
+                        "VALUES (?, ?, ?, ?, ?, 0)");
     RawStatement score(raw.db, "INSERT INTO system_score (timestamp, score, warn) VALUES (?, ?, ?)");
-    RawStatement exception(raw.db, "INSERT INTO exception_record (subject, subject_type, timestamp, "
-                                   "exception_type, exception_value) VALUES (?, ?, ?, ?, 90)");
+    RawStatement exception(raw.db,
+                           "INSERT INTO exception_record (subject, subject_type, timestamp, "
+                           "exception_type, exception_value) VALUES (?, ?, ?, ?, 90)");
     RawStatement usage(raw.db, "INSERT INTO app_usage_time (app_id, timestamp, duration) VALUES (?, ?, ?)");
     RawStatement run(raw.db, "INSERT INTO proc_run (appid, create_time, end_time) VALUES (?, ?, ?)");
     std::vector<std::string> apps;

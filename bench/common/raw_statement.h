@@ -21,7 +21,10 @@ public:
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
-    RawStatement& i64(int i, int64_t v) { sqlite3_bind_int64(s, i, v); return *this; }
+    RawStatement& i64(int i, int64_t v) {
+        sqlite3_bind_int64(s, i, v);
+        return *this;
+    }
     RawStatement& text(int i, const std::string& v) {
         sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
@@ -33,7 +36,10 @@ public:
         return rc == SQLITE_ROW;
     }
     // Runs a statement that returns nothing and readies it for new bindings.
-    void run() { step(); sqlite3_reset(s); }
+    void run() {
+        step();
+        sqlite3_reset(s);
+    }
     int64_t col(int c) const { return sqlite3_column_int64(s, c); }
     std::string str(int c) const {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),

@@ -91,8 +91,7 @@ struct Environment {
         home = std::make_unique<lxtest::SuiteHome>("bench");
         // The sleepers are forks of this program: one watched application.
         const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-        home->writeCatalog(nlohmann::json{
-            {"applications", {{{"id", "sleepers"}, {"executables", {self}}}}}}.dump());
+        home->writeCatalog(nlohmann::json{{"applications", {{{"id", "sleepers"}, {"executables", {self}}}}}}.dump());
         thresholds = lxappaware::Thresholds::fromText(R"(<ApplicationAware>
           <Threshold AppID="sleepers"><CPU>90</CPU><Memory>90</Memory><IO>1000</IO></Threshold>
           <SystemPerf><CPU>101</CPU><Memory>101</Memory><IO>100000</IO>
@@ -192,7 +191,10 @@ int main(int argc, char** argv) {
     for (const int64_t n : {100, 1000, 5000}) {
         benchmark::RegisterBenchmark("cycle", cycle)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("ps", psCommand)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("procfs_floor", procfsFloor)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("procfs_floor", procfsFloor)
+            ->Arg(n)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -94,8 +94,7 @@ void setUp() {
     std::fprintf(stderr, "building %lld days of history...\n", static_cast<long long>(f.days));
     {
         Raw raw(f.path, f.key);
-        buildHistory(raw, f.now, f.days,
-                              [](int app, int64_t day) -> int64_t { return 600 + app * 7 + day % 5; });
+        buildHistory(raw, f.now, f.days, [](int app, int64_t day) -> int64_t { return 600 + app * 7 + day % 5; });
     }
     f.raw = std::make_unique<Raw>(f.path, f.key);
 }
@@ -121,14 +120,12 @@ std::vector<SystemScoreModel> floorScores(int64_t from, int64_t end) {
     s.i64(1, from);
     if (end) s.i64(2, end);
     std::vector<SystemScoreModel> rows;
-    while (s.step())
-        rows.push_back({s.col(0), s.col(1), static_cast<int>(s.col(2)), static_cast<int>(s.col(3))});
+    while (s.step()) rows.push_back({s.col(0), s.col(1), static_cast<int>(s.col(2)), static_cast<int>(s.col(3))});
     return rows;
 }
 
 std::map<std::string, int64_t> floorUsageSince(int64_t from) {
-    Stmt s(fixture().raw->db,
-           "SELECT id, app_id, timestamp, duration FROM app_usage_time WHERE timestamp >= ?");
+    Stmt s(fixture().raw->db, "SELECT id, app_id, timestamp, duration FROM app_usage_time WHERE timestamp >= ?");
     s.i64(1, from);
     std::map<std::string, int64_t> sums;
     while (s.step()) sums[s.str(1)] += s.col(3);
@@ -136,9 +133,9 @@ std::map<std::string, int64_t> floorUsageSince(int64_t from) {
 }
 
 std::map<std::string, int32_t> floorAppCounts(int64_t from, int64_t end) {
-    const std::string sql = std::string(kExceptionColumns) +
-                            (end ? "WHERE subject_type = ? AND timestamp >= ? AND timestamp < ?"
-                                 : "WHERE subject_type = ? AND timestamp >= ?");
+    const std::string sql =
+        std::string(kExceptionColumns) + (end ? "WHERE subject_type = ? AND timestamp >= ? AND timestamp < ?"
+                                              : "WHERE subject_type = ? AND timestamp >= ?");
     Stmt s(fixture().raw->db, sql.c_str());
     s.i64(1, 2).i64(2, from);
     if (end) s.i64(3, end);
@@ -148,9 +145,9 @@ std::map<std::string, int32_t> floorAppCounts(int64_t from, int64_t end) {
 }
 
 std::vector<int> floorSystemCounts(int64_t from, int64_t end) {
-    const std::string sql = std::string(kExceptionColumns) +
-                            (end ? "WHERE subject_type = ? AND timestamp >= ? AND timestamp < ?"
-                                 : "WHERE subject_type = ? AND timestamp >= ?");
+    const std::string sql =
+        std::string(kExceptionColumns) + (end ? "WHERE subject_type = ? AND timestamp >= ? AND timestamp < ?"
+                                              : "WHERE subject_type = ? AND timestamp >= ?");
     Stmt s(fixture().raw->db, sql.c_str());
     s.i64(1, 1).i64(2, from);
     if (end) s.i64(3, end);
@@ -163,18 +160,15 @@ std::vector<int> floorSystemCounts(int64_t from, int64_t end) {
 }
 
 template <class Value>
-std::vector<std::pair<std::string, Value>> floorTop(const std::map<std::string, Value>& totals,
-                                                    size_t limit) {
+std::vector<std::pair<std::string, Value>> floorTop(const std::map<std::string, Value>& totals, size_t limit) {
     std::vector<std::pair<std::string, Value>> entries(totals.begin(), totals.end());
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     if (limit && entries.size() > limit) entries.resize(limit);
     return entries;
 }
 
 int64_t floorTotalUsage(const std::string& app) {
-    Stmt s(fixture().raw->db,
-           "SELECT id, app_id, timestamp, duration FROM app_usage_time WHERE app_id = ?");
+    Stmt s(fixture().raw->db, "SELECT id, app_id, timestamp, duration FROM app_usage_time WHERE app_id = ?");
     s.text(1, app);
     int64_t total = 0;
     while (s.step()) total += s.col(3);
@@ -192,23 +186,22 @@ int floorTypeCount(const std::string& app, int type, int64_t from, int64_t end) 
     return count;
 }
 
-std::vector<AppDiagnosticModel> floorDiagnostics(const std::string& app, int64_t from,
-                                                 int64_t to) {
+std::vector<AppDiagnosticModel> floorDiagnostics(const std::string& app, int64_t from, int64_t to) {
     Stmt s(fixture().raw->db,
            "SELECT id, appid, cpu, io, memory, timestamp, exception_type FROM app_record "
            "WHERE appid = ? AND timestamp >= ? AND timestamp <= ?");
     s.text(1, app).i64(2, from).i64(3, to);
     std::vector<AppDiagnosticModel> rows;
     while (s.step())
-        rows.push_back({s.col(0), s.str(1), s.col(5), static_cast<int>(s.col(2)),
-                        static_cast<int>(s.col(3)), static_cast<int>(s.col(4)),
-                        static_cast<int>(s.col(6))});
+        rows.push_back({s.col(0), s.str(1), s.col(5), static_cast<int>(s.col(2)), static_cast<int>(s.col(3)),
+                        static_cast<int>(s.col(4)), static_cast<int>(s.col(6))});
     return rows;
 }
 
 std::vector<ProcRunModel> floorRuns(const std::string& app, int64_t from, int64_t end) {
-    Stmt s(fixture().raw->db, "SELECT id, appid, create_time, end_time FROM proc_run "
-                              "WHERE appid = ? AND create_time <= ? AND end_time >= ?");
+    Stmt s(fixture().raw->db,
+           "SELECT id, appid, create_time, end_time FROM proc_run "
+           "WHERE appid = ? AND create_time <= ? AND end_time >= ?");
     s.text(1, app).i64(2, end).i64(3, from);
     std::vector<ProcRunModel> rows;
     while (s.step()) rows.push_back({s.col(0), s.str(1), s.col(2), s.col(3), false});
@@ -258,37 +251,29 @@ void registerAll() {
     reader("getSystemExceptions/30/session", [&q] { return countOf(q.getSystemExceptions(30)); });
     reader("getSystemExceptions/30/floor", [] { return floorSystemCounts(nowMillis() - 30 * kDay, 0); });
     reader("getTopAppUsageTimes/30/session", [&q] { return countOf(q.getTopAppUsageTimes(30)); });
-    reader("getTopAppUsageTimes/30/floor",
-           [] { return floorTop(floorUsageSince(nowMillis() - 30 * kDay), 7); });
+    reader("getTopAppUsageTimes/30/floor", [] { return floorTop(floorUsageSince(nowMillis() - 30 * kDay), 7); });
     reader("getAppUsageTimes/all/session", [&q] { return countOf(q.getAppUsageTimes(0)); });
     reader("getAppUsageTimes/all/floor", [] { return floorTop(floorUsageSince(0), 0); });
     reader("getTopAppExceptions/7/session", [&q] { return countOf(q.getTopAppExceptions(7)); });
-    reader("getTopAppExceptions/7/floor",
-           [] { return floorTop(floorAppCounts(nowMillis() - 7 * kDay, 0), 4); });
+    reader("getTopAppExceptions/7/floor", [] { return floorTop(floorAppCounts(nowMillis() - 7 * kDay, 0), 4); });
 
     reader("getSystemScoresInRange/1day/session",
            [&q, now] { return countOf(q.getSystemScoresInRange(now - 7 * kDay, kDay)); });
-    reader("getSystemScoresInRange/1day/floor",
-           [now] { return floorScores(now - 7 * kDay, now - 6 * kDay); });
-    reader("getAppExceptionTypeCount/30days/session", [&q, app, now] {
-        return q.getAppExceptionTypeCount(app.c_str(), 1, now - 30 * kDay, 30 * kDay);
-    });
+    reader("getSystemScoresInRange/1day/floor", [now] { return floorScores(now - 7 * kDay, now - 6 * kDay); });
+    reader("getAppExceptionTypeCount/30days/session",
+           [&q, app, now] { return q.getAppExceptionTypeCount(app.c_str(), 1, now - 30 * kDay, 30 * kDay); });
     reader("getAppExceptionTypeCount/30days/floor",
            [app, now] { return floorTypeCount(app, 1, now - 30 * kDay, now); });
     reader("getAppExceptionCountInRange/7days/session",
            [&q, now] { return q.getAppExceptionCountInRange(now - 7 * kDay, 7 * kDay); });
-    reader("getAppExceptionCountInRange/7days/floor",
-           [now] { return floorAppCounts(now - 7 * kDay, now); });
+    reader("getAppExceptionCountInRange/7days/floor", [now] { return floorAppCounts(now - 7 * kDay, now); });
     reader("getSystemExceptionsInRange/30days/session",
            [&q, now] { return countOf(q.getSystemExceptionsInRange(now - 30 * kDay, 30 * kDay)); });
-    reader("getSystemExceptionsInRange/30days/floor",
-           [now] { return floorSystemCounts(now - 30 * kDay, now); });
-    reader("getAppUsageTime/session", [&q, app] {
-        return LX::RefPtr<AppUsageTime>::adopt(q.getAppUsageTime(app.c_str()))->getDiskUsage();
-    });
+    reader("getSystemExceptionsInRange/30days/floor", [now] { return floorSystemCounts(now - 30 * kDay, now); });
+    reader("getAppUsageTime/session",
+           [&q, app] { return LX::RefPtr<AppUsageTime>::adopt(q.getAppUsageTime(app.c_str()))->getDiskUsage(); });
     reader("getAppUsageTime/floor", [app] { return floorTotalUsage(app); });
-    reader("getAppUsageTime/floor+folders",
-           [app] { return floorTotalUsage(app) + floorFootprint(app); });
+    reader("getAppUsageTime/floor+folders", [app] { return floorTotalUsage(app) + floorFootprint(app); });
     reader("getAppDiagnostics/1day/session",
            [&q, app, now] { return countOf(q.getAppDiagnostics(app.c_str(), now - kDay, kDay)); });
     reader("getAppDiagnostics/1day/floor", [app, now] { return floorDiagnostics(app, now - kDay, now); });

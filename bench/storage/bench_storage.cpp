@@ -141,18 +141,23 @@ void registerReaders() {
 
     reader("systemScoresSince/1day/db", [&db, now] { return db.systemScoresSince(now - kDay); });
     reader("systemScoresSince/1day/floor", [now] {
-        return floorScores("SELECT \"id\", \"timestamp\", \"score\", \"warn\" FROM \"system_score\" WHERE "
-                           "\"timestamp\" >= ?", now - kDay, 0, false);
+        return floorScores(
+            "SELECT \"id\", \"timestamp\", \"score\", \"warn\" FROM \"system_score\" WHERE "
+            "\"timestamp\" >= ?",
+            now - kDay, 0, false);
     });
     reader("systemScoresIn/1day/db", [&db, now] { return db.systemScoresIn(now - 7 * kDay, kDay); });
     reader("systemScoresIn/1day/floor", [now] {
-        return floorScores("SELECT \"id\", \"timestamp\", \"score\", \"warn\" FROM \"system_score\" WHERE "
-                           "\"timestamp\" >= ? AND \"timestamp\" < ?", now - 7 * kDay, now - 6 * kDay, true);
+        return floorScores(
+            "SELECT \"id\", \"timestamp\", \"score\", \"warn\" FROM \"system_score\" WHERE "
+            "\"timestamp\" >= ? AND \"timestamp\" < ?",
+            now - 7 * kDay, now - 6 * kDay, true);
     });
     reader("totalUsageTime/db", [&db, app] { return db.totalUsageTime(app); });
     reader("totalUsageTime/floor", [app] {
-        Stmt s(fixture().raw->db, "SELECT \"id\", \"app_id\", \"timestamp\", \"duration\" FROM \"app_usage_time\" "
-                                  "WHERE \"app_id\" = ?");
+        Stmt s(fixture().raw->db,
+               "SELECT \"id\", \"app_id\", \"timestamp\", \"duration\" FROM \"app_usage_time\" "
+               "WHERE \"app_id\" = ?");
         s.text(1, app);
         int64_t total = 0;
         while (s.step()) total += s.col(3);
@@ -166,7 +171,8 @@ void registerReaders() {
     reader("appExceptionCountsForDays/7/floor", [] { return floorAppCounts(nowMillis() - 7 * kDay, 0, false); });
     reader("appExceptionCountsIn/7days/db", [&db, now] { return db.appExceptionCountsIn(now - 7 * kDay, 7 * kDay); });
     reader("appExceptionCountsIn/7days/floor", [now] { return floorAppCounts(now - 7 * kDay, now, true); });
-    reader("appExceptionCount/30days/db", [&db, app, now] { return db.appExceptionCount(app, 1, now - 30 * kDay, 30 * kDay); });
+    reader("appExceptionCount/30days/db",
+           [&db, app, now] { return db.appExceptionCount(app, 1, now - 30 * kDay, 30 * kDay); });
     reader("appExceptionCount/30days/floor", [app, now] {
         Stmt s(fixture().raw->db,
                "SELECT \"id\", \"subject\", \"subject_type\", \"timestamp\", \"exception_type\", \"exception_value\" "
@@ -178,8 +184,10 @@ void registerReaders() {
         return count;
     });
     reader("systemExceptionCountsForDays/30/db", [&db] { return db.systemExceptionCountsForDays(30); });
-    reader("systemExceptionCountsForDays/30/floor", [] { return floorSystemCounts(nowMillis() - 30 * kDay, 0, false); });
-    reader("systemExceptionCountsIn/30days/db", [&db, now] { return db.systemExceptionCountsIn(now - 30 * kDay, 30 * kDay); });
+    reader("systemExceptionCountsForDays/30/floor",
+           [] { return floorSystemCounts(nowMillis() - 30 * kDay, 0, false); });
+    reader("systemExceptionCountsIn/30days/db",
+           [&db, now] { return db.systemExceptionCountsIn(now - 30 * kDay, 30 * kDay); });
     reader("systemExceptionCountsIn/30days/floor", [now] { return floorSystemCounts(now - 30 * kDay, now, true); });
     reader("appRecordsIn/1day/db", [&db, app, now] { return db.appRecordsIn(app, now - kDay, kDay); });
     reader("appRecordsIn/1day/floor", [app, now] {
@@ -193,10 +201,12 @@ void registerReaders() {
                             static_cast<int>(s.col(4)), static_cast<int>(s.col(6))});
         return rows;
     });
-    reader("procRunsOverlapping/7days/db", [&db, app, now] { return db.procRunsOverlapping(app, now - 7 * kDay, 7 * kDay); });
+    reader("procRunsOverlapping/7days/db",
+           [&db, app, now] { return db.procRunsOverlapping(app, now - 7 * kDay, 7 * kDay); });
     reader("procRunsOverlapping/7days/floor", [app, now] {
-        Stmt s(fixture().raw->db, "SELECT \"id\", \"appid\", \"create_time\", \"end_time\" FROM \"proc_run\" WHERE "
-                                  "\"appid\" = ? AND \"create_time\" <= ? AND \"end_time\" >= ?");
+        Stmt s(fixture().raw->db,
+               "SELECT \"id\", \"appid\", \"create_time\", \"end_time\" FROM \"proc_run\" WHERE "
+               "\"appid\" = ? AND \"create_time\" <= ? AND \"end_time\" >= ?");
         s.text(1, app).i64(2, now).i64(3, now - 7 * kDay);
         std::vector<ProcRunModel> rows;
         while (s.step()) rows.push_back({s.col(0), s.str(1), s.col(2), s.col(3), false});
@@ -222,7 +232,8 @@ void cycleThroughDatabase(benchmark::State& state) {
         db.saveProcRuns(runs);
         for (int a = 0; a < kApps; ++a) db.addUsageTime(appName(a), day);
         db.insertSystemScore({0, t, 80, 1});
-        db.insertExceptionRecords({{0, appName(1), 2, t, 1, 95}, {0, appName(2), 2, t, 2, 95}, {0, "system", 1, t, 3, 95}});
+        db.insertExceptionRecords(
+            {{0, appName(1), 2, t, 1, 95}, {0, appName(2), 2, t, 2, 95}, {0, "system", 1, t, 3, 95}});
     }
 }
 
@@ -235,17 +246,21 @@ void cycleThroughFloor(benchmark::State& state) {
         t += kMinute;
         exec("BEGIN TRANSACTION");
         {
-            Stmt insert(raw, "INSERT INTO \"app_record\" (\"appid\", \"cpu\", \"io\", \"memory\", \"timestamp\", "
-                             "\"exception_type\") VALUES (?, ?, ?, ?, ?, ?)");
-            for (int a = 0; a < kApps; ++a) insert.text(1, appName(a)).i64(2, 10).i64(3, 1).i64(4, 5).i64(5, t).i64(6, 0).run();
+            Stmt insert(raw,
+                        "INSERT INTO \"app_record\" (\"appid\", \"cpu\", \"io\", \"memory\", \"timestamp\", "
+                        "\"exception_type\") VALUES (?, ?, ?, ?, ?, ?)");
+            for (int a = 0; a < kApps; ++a)
+                insert.text(1, appName(a)).i64(2, 10).i64(3, 1).i64(4, 5).i64(5, t).i64(6, 0).run();
         }
         exec("COMMIT");
         exec("BEGIN TRANSACTION");
         {
-            Stmt find(raw, "SELECT \"id\", \"appid\", \"create_time\", \"end_time\" FROM \"proc_run\" WHERE \"appid\" = ? "
-                           "AND \"create_time\" = ?");
+            Stmt find(raw,
+                      "SELECT \"id\", \"appid\", \"create_time\", \"end_time\" FROM \"proc_run\" WHERE \"appid\" = ? "
+                      "AND \"create_time\" = ?");
             Stmt insert(raw, "INSERT INTO \"proc_run\" (\"appid\", \"create_time\", \"end_time\") VALUES (?, ?, ?)");
-            Stmt update(raw, "UPDATE \"proc_run\" SET \"appid\" = ?, \"create_time\" = ?, \"end_time\" = ? WHERE \"id\" = ?");
+            Stmt update(
+                raw, "UPDATE \"proc_run\" SET \"appid\" = ?, \"create_time\" = ?, \"end_time\" = ? WHERE \"id\" = ?");
             for (int a = 0; a < kApps; ++a) {
                 find.text(1, appName(a)).i64(2, day);
                 if (find.step()) {
@@ -260,15 +275,18 @@ void cycleThroughFloor(benchmark::State& state) {
         }
         exec("COMMIT");
         for (int a = 0; a < kApps; ++a) {
-            Stmt find(raw, "SELECT \"id\", \"app_id\", \"timestamp\", \"duration\" FROM \"app_usage_time\" WHERE "
-                           "\"app_id\" = ? AND \"timestamp\" = ?");
+            Stmt find(raw,
+                      "SELECT \"id\", \"app_id\", \"timestamp\", \"duration\" FROM \"app_usage_time\" WHERE "
+                      "\"app_id\" = ? AND \"timestamp\" = ?");
             find.text(1, appName(a)).i64(2, day);
             if (find.step()) {
-                Stmt update(raw, "UPDATE \"app_usage_time\" SET \"app_id\" = ?, \"timestamp\" = ?, \"duration\" = ? "
-                                 "WHERE \"id\" = ?");
+                Stmt update(raw,
+                            "UPDATE \"app_usage_time\" SET \"app_id\" = ?, \"timestamp\" = ?, \"duration\" = ? "
+                            "WHERE \"id\" = ?");
                 update.text(1, appName(a)).i64(2, day).i64(3, find.col(3) + 1).i64(4, find.col(0)).run();
             } else {
-                Stmt insert(raw, "INSERT INTO \"app_usage_time\" (\"app_id\", \"timestamp\", \"duration\") VALUES (?, ?, ?)");
+                Stmt insert(
+                    raw, "INSERT INTO \"app_usage_time\" (\"app_id\", \"timestamp\", \"duration\") VALUES (?, ?, ?)");
                 insert.text(1, appName(a)).i64(2, day).i64(3, 1).run();
             }
         }
@@ -278,8 +296,9 @@ void cycleThroughFloor(benchmark::State& state) {
         }
         exec("BEGIN TRANSACTION");
         {
-            Stmt insert(raw, "INSERT INTO \"exception_record\" (\"subject\", \"subject_type\", \"timestamp\", "
-                             "\"exception_type\", \"exception_value\") VALUES (?, ?, ?, ?, ?)");
+            Stmt insert(raw,
+                        "INSERT INTO \"exception_record\" (\"subject\", \"subject_type\", \"timestamp\", "
+                        "\"exception_type\", \"exception_value\") VALUES (?, ?, ?, ?, ?)");
             insert.text(1, appName(1)).i64(2, 2).i64(3, t).i64(4, 1).i64(5, 95).run();
             insert.text(1, appName(2)).i64(2, 2).i64(3, t).i64(4, 2).i64(5, 95).run();
             insert.text(1, "system").i64(2, 1).i64(3, t).i64(4, 3).i64(5, 95).run();

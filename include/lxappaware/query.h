@@ -25,7 +25,7 @@ namespace LX {
 
 class RefBase {
 public:
-    virtual void addRef() = 0;      // slot 0
+    virtual void addRef() = 0;  // slot 0
     // 1 when this call destroyed the object, else the count before it.
     virtual int32_t release() = 0;  // slot 1
 protected:
@@ -76,10 +76,10 @@ namespace lxappaware {
 
 class ProcRunData : public LX::RefBase {
 public:
-    virtual const char* getAppId() = 0;      // slot 2
-    virtual int64_t getCreateTime() = 0;     // slot 3
-    virtual int64_t getEndTime() = 0;        // slot 4
-    virtual bool getFlag() = 0;              // slot 5 (false for stored runs)
+    virtual const char* getAppId() = 0;   // slot 2
+    virtual int64_t getCreateTime() = 0;  // slot 3
+    virtual int64_t getEndTime() = 0;     // slot 4
+    virtual bool getFlag() = 0;           // slot 5 (false for stored runs)
 protected:
     ~ProcRunData() = default;
 };
@@ -112,11 +112,11 @@ public:
     virtual const char* getDisplayIcon() = 0;  // slot 3
     virtual const char* getDisplayName() = 0;  // slot 4
     // Low 32 bits of the summed usage, in the unit the history stores.
-    virtual int32_t getDuration() = 0;         // slot 5
+    virtual int32_t getDuration() = 0;  // slot 5
     // The catalogue's application, empty when the catalogue does not know it.
     virtual LX::RefPtr<lxsuite::IApplication> getApp() = 0;  // slot 6
-    virtual int64_t getDiskUsage() = 0;        // slot 7 (bytes; 0 unless measured)
-    virtual int64_t getUpdateTime() = 0;       // slot 8 (install folder creation; 0 unknown)
+    virtual int64_t getDiskUsage() = 0;                      // slot 7 (bytes; 0 unless measured)
+    virtual int64_t getUpdateTime() = 0;                     // slot 8 (install folder creation; 0 unknown)
 protected:
     ~AppUsageTime() = default;
 };
@@ -143,7 +143,7 @@ protected:
 
 class ProcRunDataArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                  // slot 2
+    virtual int32_t getCount() = 0;                    // slot 2
     virtual ProcRunData* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~ProcRunDataArray() = default;
@@ -151,7 +151,7 @@ protected:
 
 class AppDiagnosticArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                    // slot 2
+    virtual int32_t getCount() = 0;                      // slot 2
     virtual AppDiagnostic* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~AppDiagnosticArray() = default;
@@ -159,7 +159,7 @@ protected:
 
 class AppExceptionArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                   // slot 2
+    virtual int32_t getCount() = 0;                     // slot 2
     virtual AppException* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~AppExceptionArray() = default;
@@ -167,7 +167,7 @@ protected:
 
 class AppUsageTimeArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                   // slot 2
+    virtual int32_t getCount() = 0;                     // slot 2
     virtual AppUsageTime* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~AppUsageTimeArray() = default;
@@ -175,7 +175,7 @@ protected:
 
 class SystemExceptionArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                      // slot 2
+    virtual int32_t getCount() = 0;                        // slot 2
     virtual SystemException* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~SystemExceptionArray() = default;
@@ -183,7 +183,7 @@ protected:
 
 class SystemScoreArray : public LX::RefBase {
 public:
-    virtual int32_t getCount() = 0;                  // slot 2
+    virtual int32_t getCount() = 0;                    // slot 2
     virtual SystemScore* getItem(uint32_t index) = 0;  // slot 3
 protected:
     ~SystemScoreArray() = default;
@@ -196,19 +196,19 @@ protected:
 class Performance : public LX::RefBase {
 public:
     // Scores stamped at or after `since`, in stored order.
-    virtual SystemScoreArray* getSystemScores(int64_t since) = 0;          // slot 2
+    virtual SystemScoreArray* getSystemScores(int64_t since) = 0;  // slot 2
     // Application exceptions in the last `days` days.
-    virtual int32_t getAppExceptionCount(int32_t days) = 0;                // slot 3
+    virtual int32_t getAppExceptionCount(int32_t days) = 0;  // slot 3
     // Three items (types 1, 2, 3) of system exception counts; empty when the
     // history cannot be opened.
-    virtual SystemExceptionArray* getSystemExceptions(int32_t days) = 0;   // slot 4
+    virtual SystemExceptionArray* getSystemExceptions(int32_t days) = 0;  // slot 4
     // The 7 catalogued applications with most usage, largest first; equal
     // sums in identifier order.
-    virtual AppUsageTimeArray* getTopAppUsageTimes(int32_t days) = 0;      // slot 5
+    virtual AppUsageTimeArray* getTopAppUsageTimes(int32_t days) = 0;  // slot 5
     // Every catalogued application with usage since `since`, largest first.
-    virtual AppUsageTimeArray* getAppUsageTimes(int64_t since) = 0;        // slot 6
+    virtual AppUsageTimeArray* getAppUsageTimes(int64_t since) = 0;  // slot 6
     // The 4 catalogued applications with most exceptions, largest first.
-    virtual AppExceptionArray* getTopAppExceptions(int32_t days) = 0;      // slot 7
+    virtual AppExceptionArray* getTopAppExceptions(int32_t days) = 0;  // slot 7
 protected:
     ~Performance() = default;
 };
@@ -217,22 +217,22 @@ class PerformanceEx : public Performance {
 public:
     virtual SystemScoreArray* getSystemScoresInRange(int64_t start, int64_t span) = 0;  // slot 8
     // Exceptions of one application of one stored type.
-    virtual int32_t getAppExceptionTypeCount(const char* appId, int32_t exceptionType,
-                                             int64_t start, int64_t span) = 0;          // slot 9
-    virtual int32_t getAppExceptionCountInRange(int64_t start, int64_t span) = 0;       // slot 10
+    virtual int32_t getAppExceptionTypeCount(const char* appId, int32_t exceptionType, int64_t start,
+                                             int64_t span) = 0;                    // slot 9
+    virtual int32_t getAppExceptionCountInRange(int64_t start, int64_t span) = 0;  // slot 10
     virtual SystemExceptionArray* getSystemExceptionsInRange(int64_t start,
-                                                             int64_t span) = 0;         // slot 11
+                                                             int64_t span) = 0;  // slot 11
     // Total usage of one application over the whole history, with its disk
     // usage and install time when the catalogue knows it (display fields are
     // empty otherwise).
-    virtual AppUsageTime* getAppUsageTime(const char* appId) = 0;                       // slot 12
+    virtual AppUsageTime* getAppUsageTime(const char* appId) = 0;  // slot 12
     // Stored samples in the closed range [start, start + span].
     virtual AppDiagnosticArray* getAppDiagnostics(const char* appId, int64_t start,
-                                                  int64_t span) = 0;                    // slot 13
+                                                  int64_t span) = 0;  // slot 13
     // Runs overlapping the range: created at or before its end, ended at or
     // after its start.
     virtual ProcRunDataArray* getProcRunData(const char* appId, int64_t start,
-                                             int64_t span) = 0;                         // slot 14
+                                             int64_t span) = 0;  // slot 14
 protected:
     ~PerformanceEx() = default;
 };

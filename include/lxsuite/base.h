@@ -13,8 +13,8 @@ namespace lxsuite {
 // one, reads, and releases once, which destroys it.
 class IText : public IRefObject {
 public:
-    virtual const char* chars() = 0;       // slot 2
-    virtual int32_t length() = 0;          // slot 3: bytes, without NUL
+    virtual const char* chars() = 0;  // slot 2
+    virtual int32_t length() = 0;     // slot 3: bytes, without NUL
 protected:
     ~IText() = default;
 };
@@ -23,8 +23,8 @@ protected:
 // caller, who releases it once (no addRef first).
 class IBlob : public IRefObject {
 public:
-    virtual int32_t size(uint64_t* out) = 0;                    // slot 2: 0 = success
-    virtual int32_t read(void* buffer, uint64_t* inOutSize) = 0; // slot 3: 0 = success
+    virtual int32_t size(uint64_t* out) = 0;                      // slot 2: 0 = success
+    virtual int32_t read(void* buffer, uint64_t* inOutSize) = 0;  // slot 3: 0 = success
 protected:
     ~IBlob() = default;
 };
@@ -54,29 +54,29 @@ protected:
 // followed. resultCode is the libcurl code, httpStatus 0 without an answer.
 class IHttpHeaders {
 public:
-    virtual int32_t count() = 0;                                  // slot 0
-    virtual const char* name(int32_t index) = 0;                  // slot 1
-    virtual void add(const char* name, const char* value) = 0;    // slot 2
+    virtual int32_t count() = 0;                                // slot 0
+    virtual const char* name(int32_t index) = 0;                // slot 1
+    virtual void add(const char* name, const char* value) = 0;  // slot 2
 protected:
     ~IHttpHeaders() = default;
 };
 
 class IHttpRequest {
 public:
-    virtual IHttpHeaders* headers() = 0;   // slot 0
-    virtual const char* body() = 0;        // slot 1
-    virtual int64_t bodyLength() = 0;      // slot 2
+    virtual IHttpHeaders* headers() = 0;  // slot 0
+    virtual const char* body() = 0;       // slot 1
+    virtual int64_t bodyLength() = 0;     // slot 2
 protected:
     ~IHttpRequest() = default;
 };
 
 class IHttpResponse {
 public:
-    virtual const char* body() = 0;        // slot 0
-    virtual int64_t bodyLength() = 0;      // slot 1
-    virtual const char* url() = 0;         // slot 2
-    virtual int32_t resultCode() = 0;      // slot 3: 0 = the exchange completed
-    virtual int32_t httpStatus() = 0;      // slot 4
+    virtual const char* body() = 0;    // slot 0
+    virtual int64_t bodyLength() = 0;  // slot 1
+    virtual const char* url() = 0;     // slot 2
+    virtual int32_t resultCode() = 0;  // slot 3: 0 = the exchange completed
+    virtual int32_t httpStatus() = 0;  // slot 4
 protected:
     ~IHttpResponse() = default;
 };
@@ -86,14 +86,13 @@ enum LoadStatus : int32_t {
     kLoadOk = 0,
     kLoadNotFound = 1,
     kLoadFailed = 2,
-    kLoadVerificationFailed = 3,   // someone else could have changed the file
+    kLoadVerificationFailed = 3,  // someone else could have changed the file
 };
 
 // Export signatures.
-using WriteLogFn = void (*)(int32_t level, const char* sourceFile, int32_t line,
-                            const char* function, const char* text, size_t length);
-using LoadLXLibraryFn = void* (*)(const char16_t* name, const char16_t* directory,
-                                  int32_t option, int32_t* status);
+using WriteLogFn = void (*)(int32_t level, const char* sourceFile, int32_t line, const char* function, const char* text,
+                            size_t length);
+using LoadLXLibraryFn = void* (*)(const char16_t* name, const char16_t* directory, int32_t option, int32_t* status);
 using GetSecuritySeedFn = const char* (*)();
 using HomeDirectoryFn = bool (*)(int32_t kind, char16_t* buffer, int32_t capacity);
 using CreateDirectoriesFn = void (*)(const char16_t* path);
@@ -123,8 +122,8 @@ using CreateVOKObjectFn = int32_t (*)(const ClassId& classId, void** out);
 // {62C4D866-AC50-4A39-B2EC-CA50E5AC94CD}: loads a module of the suite.
 class IModuleLoader : public IRefObject {
 public:
-    virtual const char* moduleDirectory() = 0;          // slot 2
-    virtual void* loadModule(const char16_t* name) = 0; // slot 3: module handle or null
+    virtual const char* moduleDirectory() = 0;           // slot 2
+    virtual void* loadModule(const char16_t* name) = 0;  // slot 3: module handle or null
 protected:
     ~IModuleLoader() = default;
 };
@@ -133,10 +132,10 @@ protected:
 // lower-case hex into a wide buffer of at least 65 characters.
 class IFingerprint : public IRefObject {
 public:
-    virtual int32_t algorithm() = 0;                                         // slot 2
-    virtual int32_t outputLength() = 0;                                      // slot 3
-    virtual int32_t digest(const void* input, int32_t length, int32_t mode,
-                           int32_t flags, char16_t* output, int32_t capacity) = 0;  // slot 4: <0 failure
+    virtual int32_t algorithm() = 0;     // slot 2
+    virtual int32_t outputLength() = 0;  // slot 3
+    virtual int32_t digest(const void* input, int32_t length, int32_t mode, int32_t flags, char16_t* output,
+                           int32_t capacity) = 0;  // slot 4: <0 failure
 protected:
     ~IFingerprint() = default;
 };

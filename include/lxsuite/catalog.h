@@ -40,7 +40,7 @@ protected:
 
 class ILocalAppCenterEx {
 public:
-    virtual IApplication* findById(const char* appId) = 0;       // slot 0
+    virtual IApplication* findById(const char* appId) = 0;  // slot 0
 protected:
     ~ILocalAppCenterEx() = default;
 };

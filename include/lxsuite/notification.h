@@ -8,9 +8,9 @@ namespace NC {
 
 class INotification {
 public:
-    virtual int32_t id() = 0;                 // slot 0
-    virtual const void* data() = 0;           // slot 1
-    virtual int32_t size() = 0;               // slot 2
+    virtual int32_t id() = 0;        // slot 0
+    virtual const void* data() = 0;  // slot 1
+    virtual int32_t size() = 0;      // slot 2
 protected:
     ~INotification() = default;
 };
@@ -26,10 +26,10 @@ protected:
 // observer is never called again, even by a post already under way.
 class INotificationCenter {
 public:
-    virtual void addObserver(Observer* observer) = 0;                      // slot 0
-    virtual int32_t observerCount() = 0;                                   // slot 1
-    virtual void post(int32_t id, const void* data, int32_t size) = 0;     // slot 2
-    virtual void removeObserver(Observer* observer) = 0;                   // slot 3
+    virtual void addObserver(Observer* observer) = 0;                   // slot 0
+    virtual int32_t observerCount() = 0;                                // slot 1
+    virtual void post(int32_t id, const void* data, int32_t size) = 0;  // slot 2
+    virtual void removeObserver(Observer* observer) = 0;                // slot 3
 protected:
     ~INotificationCenter() = default;
 };
@@ -46,8 +46,8 @@ public:
     // buffer null: *size receives the value's size including its NUL.
     // Otherwise copies at most *size bytes (NUL-terminated) and sets *size.
     virtual bool get(const char* key, char* buffer, uint32_t* size) = 0;  // slot 0
-    virtual bool set(const char* key, const char* value) = 0;            // slot 1
-    virtual bool remove(const char* key) = 0;                            // slot 2
+    virtual bool set(const char* key, const char* value) = 0;             // slot 1
+    virtual bool remove(const char* key) = 0;                             // slot 2
 protected:
     ~IKeyValueStore() = default;
 };

@@ -9,8 +9,8 @@ namespace lxsuite {
 
 class IRefObject {
 public:
-    virtual void addRef() = 0;            // slot 0
-    virtual int32_t release() = 0;        // slot 1
+    virtual void addRef() = 0;      // slot 0
+    virtual int32_t release() = 0;  // slot 1
 protected:
     ~IRefObject() = default;
 };

@@ -7,13 +7,13 @@ namespace uc {
 
 class IUserStateObserver {
 public:
-    virtual void onUserLogin(void* arg) = 0;       // slot 0
-    virtual void onUserLogout(void* arg) = 0;      // slot 1
-    virtual void onDeviceBind(void* arg) = 0;      // slot 2
-    virtual void onDeviceUnBind() = 0;             // slot 3
-    virtual void onUserChanged(void* arg) = 0;     // slot 4
-    virtual void onTokenExpired() = 0;             // slot 5
-    virtual void onCenterShutdown() = 0;           // slot 6
+    virtual void onUserLogin(void* arg) = 0;    // slot 0
+    virtual void onUserLogout(void* arg) = 0;   // slot 1
+    virtual void onDeviceBind(void* arg) = 0;   // slot 2
+    virtual void onDeviceUnBind() = 0;          // slot 3
+    virtual void onUserChanged(void* arg) = 0;  // slot 4
+    virtual void onTokenExpired() = 0;          // slot 5
+    virtual void onCenterShutdown() = 0;        // slot 6
 protected:
     ~IUserStateObserver() = default;
 };
@@ -28,6 +28,7 @@ public:
     void onUserChanged(void*) override {}
     void onTokenExpired() override {}
     void onCenterShutdown() override {}
+
 protected:
     ~UserStateObserverBase() = default;
 };
@@ -35,9 +36,9 @@ protected:
 // Reference-counted; slot 4 is the user name.
 class IUser : public lxsuite::IRefObject {
 public:
-    virtual const char* userId() = 0;              // slot 2
-    virtual const char* displayName() = 0;         // slot 3
-    virtual const char* userName() = 0;            // slot 4
+    virtual const char* userId() = 0;       // slot 2
+    virtual const char* displayName() = 0;  // slot 3
+    virtual const char* userName() = 0;     // slot 4
 protected:
     ~IUser() = default;
 };
@@ -45,8 +46,8 @@ protected:
 // Reference-counted; slot 3 is the device identifier.
 class IDevice : public lxsuite::IRefObject {
 public:
-    virtual const char* boundUser() = 0;           // slot 2
-    virtual const char* deviceId() = 0;            // slot 3
+    virtual const char* boundUser() = 0;  // slot 2
+    virtual const char* deviceId() = 0;   // slot 3
 protected:
     ~IDevice() = default;
 };
@@ -65,11 +66,11 @@ protected:
 // one (slot 0) on receipt and releases it (slot 1) when done.
 class IUserCenter {
 public:
-    virtual IUser* currentUser() = 0;                  // slot 0
-    virtual IDevice* currentDevice() = 0;              // slot 1: null when not bound
-    virtual bool bindDevice(const char* userName) = 0; // slot 2
-    virtual bool unbindDevice() = 0;                   // slot 3
-    virtual IObserverRegistry* observers() = 0;        // slot 4
+    virtual IUser* currentUser() = 0;                   // slot 0
+    virtual IDevice* currentDevice() = 0;               // slot 1: null when not bound
+    virtual bool bindDevice(const char* userName) = 0;  // slot 2
+    virtual bool unbindDevice() = 0;                    // slot 3
+    virtual IObserverRegistry* observers() = 0;         // slot 4
 protected:
     ~IUserCenter() = default;
 };

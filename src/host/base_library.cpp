@@ -18,8 +18,7 @@ constexpr int32_t kHomeCapacity = 260;
 
 // loadLXLibrary of the base library if it is loaded already; it is the only
 // way in, so without the library this yields null.
-platform::ModuleHandle loadThroughBaseLibrary(std::string_view suiteName,
-                                              const char16_t* directory) {
+platform::ModuleHandle loadThroughBaseLibrary(std::string_view suiteName, const char16_t* directory) {
     auto load = reinterpret_cast<lxsuite::LoadLXLibraryFn>(baseExport("loadLXLibrary"));
     if (!load) return nullptr;
     const std::u16string name = platform::utf8ToUtf16(suiteName);
@@ -50,9 +49,7 @@ platform::ModuleHandle loadBaseLibrary() {
     return loadThroughBaseLibrary(kBaseLibrary, parentFolder.c_str());
 }
 
-void* baseExport(const char* symbol) {
-    return platform::findExport(platform::findLoadedModule(kBaseLibrary), symbol);
-}
+void* baseExport(const char* symbol) { return platform::findExport(platform::findLoadedModule(kBaseLibrary), symbol); }
 
 void* hostExport(std::string_view suiteName, const char* symbol) {
     return platform::findExport(loadHostModule(suiteName), symbol);

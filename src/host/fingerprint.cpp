@@ -20,8 +20,7 @@ std::u16string digestBytes(const std::string& bytes) {
     auto fingerprint = RefHandle<lxsuite::IFingerprint>::takeOver(static_cast<lxsuite::IFingerprint*>(raw));
     if (!fingerprint) return {};
     char16_t output[kDigestCapacity] = {};
-    if (fingerprint->digest(bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0, output,
-                            kDigestCapacity) < 0)
+    if (fingerprint->digest(bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0, output, kDigestCapacity) < 0)
         return {};
     std::u16string_view text(output, kDigestCapacity);
     return std::u16string(text.substr(0, text.find(u'\0')));
@@ -29,9 +28,7 @@ std::u16string digestBytes(const std::string& bytes) {
 
 }  // namespace
 
-std::u16string makeFingerprint(const std::u16string& text) {
-    return digestBytes(platform::utf16LeBytes(text));
-}
+std::u16string makeFingerprint(const std::u16string& text) { return digestBytes(platform::utf16LeBytes(text)); }
 
 std::string makeFingerprintLower(const std::string& text) {
     // The digest is hexadecimal text, so ASCII folding covers every character.

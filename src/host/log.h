@@ -11,11 +11,14 @@ enum class LogLevel : int { Info = 2, Error = 4 };
 
 namespace detail {
 inline void appendLogItem(std::string& out, std::string_view item) { out.append(item); }
-inline void appendLogItem(std::string& out, const char* item) { if (item) out.append(item); }
+inline void appendLogItem(std::string& out, const char* item) {
+    if (item) out.append(item);
+}
 inline void appendLogItem(std::string& out, const std::string& item) { out.append(item); }
 template <std::integral T>
-    requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-void appendLogItem(std::string& out, T item) { out.append(std::to_string(item)); }
+requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char>) void appendLogItem(std::string& out, T item) {
+    out.append(std::to_string(item));
+}
 }  // namespace detail
 
 // Every item followed by one blank, then a line feed. Integers in decimal,
@@ -30,7 +33,6 @@ std::string formatLogText(const Items&... items) {
 
 // Passes the text to writeLog of the loaded base library; nothing happens
 // when the library or the export is missing.
-void writeLog(LogLevel level, const char* source, int line, const char* function,
-              const std::string& text);
+void writeLog(LogLevel level, const char* source, int line, const char* function, const std::string& text);
 
 }  // namespace lxappaware::host

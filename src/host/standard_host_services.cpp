@@ -29,9 +29,7 @@ int32_t StandardHostServices::decryptFile(const std::string& utf8Path, std::stri
     return host::decryptFile(utf8Path, plain);
 }
 
-std::u16string StandardHostServices::makeFingerprint(const std::u16string& text) {
-    return host::makeFingerprint(text);
-}
+std::u16string StandardHostServices::makeFingerprint(const std::u16string& text) { return host::makeFingerprint(text); }
 
 std::string StandardHostServices::makeFingerprintLower(const std::string& text) {
     return host::makeFingerprintLower(text);

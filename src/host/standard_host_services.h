@@ -7,8 +7,7 @@ namespace lxappaware::host {
 
 class StandardHostServices final : public HostServices {
 public:
-    void writeLog(LogLevel level, const char* source, int line, const char* function,
-                  const std::string& text) override;
+    void writeLog(LogLevel level, const char* source, int line, const char* function, const std::string& text) override;
     std::u16string homeDirectory() override;
     void createDirectories(const std::u16string& path) override;
     std::optional<std::string> securitySeed() override;

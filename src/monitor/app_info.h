@@ -10,11 +10,11 @@ namespace lxappaware {
 
 struct AppInfo {
     std::string appId;
-    int64_t sampleTime = 0;   // ms since 1970
-    uint64_t cpu = 0;         // 100 ns units, sum over its processes
-    uint64_t memory = 0;      // bytes of working set, sum over its processes
-    uint64_t io = 0;          // bytes, sum over its processes
-    std::string path;         // image path of its first process
+    int64_t sampleTime = 0;                         // ms since 1970
+    uint64_t cpu = 0;                               // 100 ns units, sum over its processes
+    uint64_t memory = 0;                            // bytes of working set, sum over its processes
+    uint64_t io = 0;                                // bytes, sum over its processes
+    std::string path;                               // image path of its first process
     host::RefHandle<lxsuite::IApplication> record;  // the catalogue's object
 };
 

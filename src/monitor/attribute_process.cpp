@@ -15,8 +15,8 @@ void logInfo(host::HostServices& services, int line, const std::string& text) {
     services.writeLog(host::LogLevel::Info, kSource, line, kFunction, text);
 }
 
-AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleTime,
-                    const ProcInfo& process, lxsuite::IApplication* record) {
+AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleTime, const ProcInfo& process,
+                    lxsuite::IApplication* record) {
     for (const auto& app : apps) {
         if (app->appId == appId) return *app;
     }
@@ -30,9 +30,8 @@ AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleT
 
 }  // namespace
 
-Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
-                             host::HostServices& services) {
+Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue, const Thresholds& thresholds,
+                             int64_t sampleTime, AppInfoList& apps, host::HostServices& services) {
     Attribution found;
     if (!process.measured) return found;
     // The catalogue matches the bytes; a log line shows only well-formed text.

@@ -14,16 +14,15 @@ namespace lxappaware {
 
 // What one process counts for in the window.
 struct Attribution {
-    uint64_t io = 0;     // its input/output, for the machine's sum; 0 when unmeasured
-    std::optional<std::string> appId;   // the watched application it belongs to, if any
+    uint64_t io = 0;                   // its input/output, for the machine's sum; 0 when unmeasured
+    std::optional<std::string> appId;  // the watched application it belongs to, if any
 };
 
 // When the catalogue knows a measured process's image and `thresholds` has
 // limits for the application, adds the process to that application's
 // AppInfo (appending one when new). Unmeasured processes count for nothing;
 // a null catalogue attributes nothing. The lines go to `services`.
-Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue,
-                             const Thresholds& thresholds, int64_t sampleTime, AppInfoList& apps,
-                             host::HostServices& services);
+Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue, const Thresholds& thresholds,
+                             int64_t sampleTime, AppInfoList& apps, host::HostServices& services);
 
 }  // namespace lxappaware

@@ -19,8 +19,8 @@ WindowValues windowValues(uint64_t cpu, uint64_t memory, uint64_t io, const Syst
                         totals.cpuTotal != 0, totals.physTotal != 0};
 }
 
-ExceptionList detect(const WindowValues& values, const Threshold& limit, const std::string& subject,
-                     int64_t time, const host::RefHandle<lxsuite::IApplication>& record) {
+ExceptionList detect(const WindowValues& values, const Threshold& limit, const std::string& subject, int64_t time,
+                     const host::RefHandle<lxsuite::IApplication>& record) {
     ExceptionList found;
     auto add = [&](int32_t type, int32_t level, int32_t value, int32_t threshold) {
         auto e = std::make_shared<Exception>();
@@ -54,20 +54,17 @@ double curve(double load) { return (1.0 - (1.0 - load) * (1.0 - load)) * 100.0; 
 ExceptionList detectAppExceptions(const AppInfo& app, const std::shared_ptr<Threshold>& threshold,
                                   const SystemTotals& totals) {
     if (!threshold) return {};
-    return detect(windowValues(app.cpu, app.memory, app.io, totals), *threshold, app.appId,
-                  app.sampleTime, app.record);
+    return detect(windowValues(app.cpu, app.memory, app.io, totals), *threshold, app.appId, app.sampleTime, app.record);
 }
 
-ExceptionList detectSystemExceptions(const SystemSample& sample,
-                                     const std::shared_ptr<SystemPerf>& systemPerf,
+ExceptionList detectSystemExceptions(const SystemSample& sample, const std::shared_ptr<SystemPerf>& systemPerf,
                                      const SystemTotals& totals) {
     if (!systemPerf) return {};
-    return detect(windowValues(sample.busyCpu, sample.usedMemory, sample.ioTotal, totals), *systemPerf,
-                  kSystemSubject, sample.sampleTime, {});
+    return detect(windowValues(sample.busyCpu, sample.usedMemory, sample.ioTotal, totals), *systemPerf, kSystemSubject,
+                  sample.sampleTime, {});
 }
 
-int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemPerf,
-                           const SystemTotals& totals) {
+int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemPerf, const SystemTotals& totals) {
     const double cpuScore = curve(loadOf(sample.busyCpu, totals.cpuTotal));
     const double memoryScore = curve(loadOf(sample.usedMemory, totals.physTotal));
     const int32_t windowMiB = mebibytes32(sample.ioTotal);
@@ -82,4 +79,3 @@ int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemP
 }
 
 }  // namespace lxappaware
-

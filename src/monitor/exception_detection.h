@@ -20,13 +20,11 @@ ExceptionList detectAppExceptions(const AppInfo& app, const std::shared_ptr<Thre
                                   const SystemTotals& totals);
 
 // As above for the machine; none for a null `systemPerf`.
-ExceptionList detectSystemExceptions(const SystemSample& sample,
-                                     const std::shared_ptr<SystemPerf>& systemPerf,
+ExceptionList detectSystemExceptions(const SystemSample& sample, const std::shared_ptr<SystemPerf>& systemPerf,
                                      const SystemTotals& totals);
 
 // 0..100: 40 % processor, 40 % memory (each 1 - (1 - load)^2), 20 % the
 // score of the first tier whose bound the window's MiB reach.
-int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemPerf,
-                           const SystemTotals& totals);
+int32_t computeSystemScore(const SystemSample& sample, const SystemPerf& systemPerf, const SystemTotals& totals);
 
 }  // namespace lxappaware

@@ -7,9 +7,7 @@ namespace lxappaware {
 
 namespace {
 
-std::u16string number(int64_t value) {
-    return platform::utf8ToUtf16(std::to_string(value));
-}
+std::u16string number(int64_t value) { return platform::utf8ToUtf16(std::to_string(value)); }
 
 std::u16string buildDescription() {
     const std::u16string processor = platform::utf8ToUtf16(platform::processorName());

@@ -39,9 +39,7 @@ bool guarded(host::HostServices& services, const char* name, Step step) {
     return false;
 }
 
-void sleepFor(int64_t milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void sleepFor(int64_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
 
@@ -119,8 +117,8 @@ void PerfMonitor::attribute(Window& window) {
     lxsuite::ILocalAppCenter* catalogue = services_.localAppCenter();
     uint64_t ioSum = 0;
     for (const auto& process : window.measured) {
-        const Attribution found = attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps,
-                                                   services_);
+        const Attribution found =
+            attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps, services_);
         ioSum += found.io;
         if (found.appId) window.seen.push_back(*found.appId);
     }
@@ -128,9 +126,8 @@ void PerfMonitor::attribute(Window& window) {
 }
 
 void PerfMonitor::endUnseenRuns(const std::vector<std::string>& seen) {
-    std::erase_if(runStarts_, [&](const auto& run) {
-        return std::find(seen.begin(), seen.end(), run.first) == seen.end();
-    });
+    std::erase_if(runStarts_,
+                  [&](const auto& run) { return std::find(seen.begin(), seen.end(), run.first) == seen.end(); });
 }
 
 void PerfMonitor::writeStatistics(const Window& window) {
@@ -152,7 +149,8 @@ void PerfMonitor::detectExceptions(Window& window) {
 
 void PerfMonitor::scoreSystem(Window& window) {
     if (!thresholds_.systemPerf) return;
-    window.sample.score = static_cast<uint8_t>(computeSystemScore(window.sample, *thresholds_.systemPerf, window.totals));
+    window.sample.score =
+        static_cast<uint8_t>(computeSystemScore(window.sample, *thresholds_.systemPerf, window.totals));
 }
 
 void PerfMonitor::store(const Window& window) {

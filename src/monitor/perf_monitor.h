@@ -35,9 +35,8 @@ public:
     PerfMonitor(const std::string& userName, const Thresholds& thresholds, host::HostServices& services);
     // `thresholds`, `services` and `processes` must outlive the monitor;
     // `database` must not be null.
-    PerfMonitor(const std::string& userName, const Thresholds& thresholds,
-                std::unique_ptr<AppAwareDB> database, Sleeper sleeper,
-                host::HostServices& services = host::HostServices::standard(),
+    PerfMonitor(const std::string& userName, const Thresholds& thresholds, std::unique_ptr<AppAwareDB> database,
+                Sleeper sleeper, host::HostServices& services = host::HostServices::standard(),
                 ProcessSource& processes = ProcessSource::standard());
     ~PerfMonitor();
     PerfMonitor(const PerfMonitor&) = delete;

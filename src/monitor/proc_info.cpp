@@ -4,16 +4,14 @@
 
 namespace lxappaware {
 
-bool ProcInfo::update(uint32_t entryPid, uint64_t marker, ProcessSource& source,
-                      host::HostServices& services) {
+bool ProcInfo::update(uint32_t entryPid, uint64_t marker, ProcessSource& source, host::HostServices& services) {
     const bool second = (pid == entryPid);
     if (pid == 0) pid = entryPid;
 
     platform::ProcessCounters now;
     if (const int error = source.readProcessCounters(pid, now); error != 0) {
         services.writeLog(host::LogLevel::Error, "monitor/procinfo", __LINE__, "ProcInfo::update",
-                          host::formatLogText("OpenProcess PID[", pid, "], error[",
-                                              static_cast<unsigned>(error), "]"));
+                          host::formatLogText("OpenProcess PID[", pid, "], error[", static_cast<unsigned>(error), "]"));
         return false;
     }
     workingSet = now.workingSet;

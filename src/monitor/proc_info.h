@@ -10,15 +10,15 @@ namespace lxappaware {
 
 struct ProcInfo {
     uint32_t pid = 0;
-    std::string path;            // image path (platform/paths.h), read at the first update
-    uint64_t cpuDelta = 0;       // 100 ns units used in the window
-    uint64_t workingSet = 0;     // bytes, at the latest update
-    uint64_t ioDelta = 0;        // bytes transferred in the window
-    bool measured = false;       // the deltas are valid
-    uint64_t confirmed = 0;      // marker of the latest successful update
-    uint64_t creationTime = 0;   // identity of the process behind `pid`
-    uint64_t cpuTime = 0;        // at the latest update
-    uint64_t ioTotal = 0;        // at the latest update
+    std::string path;           // image path (platform/paths.h), read at the first update
+    uint64_t cpuDelta = 0;      // 100 ns units used in the window
+    uint64_t workingSet = 0;    // bytes, at the latest update
+    uint64_t ioDelta = 0;       // bytes transferred in the window
+    bool measured = false;      // the deltas are valid
+    uint64_t confirmed = 0;     // marker of the latest successful update
+    uint64_t creationTime = 0;  // identity of the process behind `pid`
+    uint64_t cpuTime = 0;       // at the latest update
+    uint64_t ioTotal = 0;       // at the latest update
 
     // Reads the process `entryPid` through `source`; the first call takes the identifier and
     // the path, a later one computes the deltas. On success stores `marker`

@@ -12,8 +12,7 @@ namespace lxappaware {
 class ProcessSampler {
 public:
     // Both must outlive the sampler.
-    ProcessSampler(ProcessSource& source, host::HostServices& services)
-        : source_(source), services_(services) {}
+    ProcessSampler(ProcessSource& source, host::HostServices& services) : source_(source), services_(services) {}
 
     // Starts a window: reads every listed process once.
     void prime();

@@ -19,7 +19,10 @@ public:
     PtrList& operator=(PtrList&&) noexcept = default;
     virtual ~PtrList() = default;
 
-    T& append(std::unique_ptr<T> item) { items_.push_back(std::move(item)); return *items_.back(); }
+    T& append(std::unique_ptr<T> item) {
+        items_.push_back(std::move(item));
+        return *items_.back();
+    }
     void clear() { items_.clear(); }
     void swap(PtrList& other) noexcept { items_.swap(other.items_); }
     // Deletes every element for which `drop(const T&)` is true.

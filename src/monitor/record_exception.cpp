@@ -9,9 +9,7 @@ namespace {
 
 std::string textOrEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
-std::string wideTextOrEmpty(const char16_t* text) {
-    return text ? platform::utf16ToUtf8(text) : std::string();
-}
+std::string wideTextOrEmpty(const char16_t* text) { return text ? platform::utf16ToUtf8(text) : std::string(); }
 
 }  // namespace
 

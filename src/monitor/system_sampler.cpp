@@ -9,8 +9,7 @@ void SimpleGetSystemTimes(host::HostServices& services, uint64_t* idle, uint64_t
     platform::SystemTimes times;
     if (const int error = platform::readSystemTimes(times); error != 0) {
         services.writeLog(host::LogLevel::Error, "utils/utils", __LINE__, "SimpleGetSystemTimes",
-                          host::formatLogText("GetSystemTimes failed, error[",
-                                              static_cast<unsigned>(error), "]"));
+                          host::formatLogText("GetSystemTimes failed, error[", static_cast<unsigned>(error), "]"));
         return;
     }
     if (idle) *idle = times.idle;

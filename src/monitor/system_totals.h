@@ -11,9 +11,7 @@ struct SystemTotals {
 };
 
 // value * 100 / total in unsigned 64-bit, 0 when total is 0.
-inline uint64_t percentOf(uint64_t value, uint64_t total) {
-    return total == 0 ? 0 : value * 100 / total;
-}
+inline uint64_t percentOf(uint64_t value, uint64_t total) { return total == 0 ? 0 : value * 100 / total; }
 
 // The records, log lines and limits carry 32-bit figures; wider values wrap
 // there as they always have, so the stored history keeps one meaning.

@@ -18,8 +18,8 @@ SystemError readCreationTime(const std::string& path, int64_t& unixMillis);
 
 struct DirectoryEntry {
     std::string name;
-    bool isDirectory = false;   // a real directory, never a link to one
-    uint64_t size = 0;          // bytes of a regular file; 0 otherwise
+    bool isDirectory = false;  // a real directory, never a link to one
+    uint64_t size = 0;         // bytes of a regular file; 0 otherwise
 };
 
 // The entries of a folder without "." and ".."; symbolic links are listed as

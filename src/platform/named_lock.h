@@ -23,8 +23,8 @@ public:
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    bool crossProcess() const;   // the lock reaches other processes
-    SystemError error() const;   // 0, or why it does not
+    bool crossProcess() const;  // the lock reaches other processes
+    SystemError error() const;  // 0, or why it does not
 
     // Waits without a time limit. A thread that holds the lock may take it
     // again; it is free once every lock() is matched by an unlock().
@@ -33,6 +33,7 @@ public:
     void unlock();
 
     struct Entry;
+
 private:
     std::shared_ptr<Entry> entry_;
 };

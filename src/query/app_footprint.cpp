@@ -35,8 +35,7 @@ int64_t diskUsageOf(lxsuite::IApplication& app) {
     std::optional<std::string> appData;  // looked up (and created) only when a folder needs it
     for (int32_t i = 0; i < folders; ++i) {
         const std::string folder = textOf(app.dataFolder(i));
-        if (!appData && folder.find(kAppDataPlaceholder) != std::string::npos)
-            appData = platform::userAppDataFolder();
+        if (!appData && folder.find(kAppDataPlaceholder) != std::string::npos) appData = platform::userAppDataFolder();
         total += folderSize(expandAppDataFolder(folder, appData.value_or(std::string())));
     }
     return static_cast<int64_t>(total);

@@ -24,8 +24,7 @@ using Entries = std::vector<std::pair<std::string, Value>>;
 template <class Value>
 Entries<Value> largestFirst(const std::map<std::string, Value>& totals) {
     Entries<Value> entries(totals.begin(), totals.end());
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     return entries;
 }
 
@@ -62,8 +61,8 @@ AppUsageTimeArray* usageRecords(host::HostServices& services, const std::map<std
     return nameInCatalogue<LX::LXAppUsageTimeArray>(
         services.localAppCenter(), largestFirst(sums), limit,
         [&services](const std::string& id, CatalogueNames names, int64_t sum) {
-            return std::make_unique<LX::LXAppUsageTime>(services, id, std::move(names.icon),
-                                                        std::move(names.name), sum);
+            return std::make_unique<LX::LXAppUsageTime>(services, id, std::move(names.icon), std::move(names.name),
+                                                        sum);
         });
 }
 
@@ -96,8 +95,7 @@ AppExceptionArray* AwarePerformance::getTopAppExceptions(int32_t days) {
     return nameInCatalogue<LX::LXAppExceptionArray>(
         services_.localAppCenter(), largestFirst(database_->appExceptionCountsForDays(days)), kTopExceptionLimit,
         [](const std::string& id, CatalogueNames names, int32_t count) {
-            return std::make_unique<LX::LXAppException>(id, std::move(names.icon),
-                                                        std::move(names.name), count);
+            return std::make_unique<LX::LXAppException>(id, std::move(names.icon), std::move(names.name), count);
         });
 }
 

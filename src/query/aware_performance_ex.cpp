@@ -41,8 +41,8 @@ SystemScoreArray* AwarePerformanceEx::getSystemScoresInRange(int64_t start, int6
     return makeScoreArray(inner_.database().systemScoresIn(start, span));
 }
 
-int32_t AwarePerformanceEx::getAppExceptionTypeCount(const char* appId, int32_t exceptionType,
-                                                     int64_t start, int64_t span) {
+int32_t AwarePerformanceEx::getAppExceptionTypeCount(const char* appId, int32_t exceptionType, int64_t start,
+                                                     int64_t span) {
     return inner_.database().appExceptionCount(idText(appId), exceptionType, start, span);
 }
 
@@ -50,8 +50,7 @@ int32_t AwarePerformanceEx::getAppExceptionCountInRange(int64_t start, int64_t s
     return sumOfCounts(inner_.database().appExceptionCountsIn(start, span));
 }
 
-SystemExceptionArray* AwarePerformanceEx::getSystemExceptionsInRange(int64_t start,
-                                                                     int64_t span) {
+SystemExceptionArray* AwarePerformanceEx::getSystemExceptionsInRange(int64_t start, int64_t span) {
     return makeSystemExceptionArray(inner_.database().systemExceptionCountsIn(start, span));
 }
 
@@ -68,22 +67,20 @@ AppUsageTime* AwarePerformanceEx::getAppUsageTime(const char* appId) {
         if (const char16_t* text = app->displayIcon()) icon = platform::utf16ToUtf8(text);
         if (const char* text = app->displayName()) name = text;
     }
-    auto record = std::make_unique<LX::LXAppUsageTime>(inner_.services(), id, std::move(icon), std::move(name),
-                                                       sum, std::move(app));
+    auto record = std::make_unique<LX::LXAppUsageTime>(inner_.services(), id, std::move(icon), std::move(name), sum,
+                                                       std::move(app));
     record->measureFootprint();
     return record.release();
 }
 
-AppDiagnosticArray* AwarePerformanceEx::getAppDiagnostics(const char* appId, int64_t start,
-                                                          int64_t span) {
+AppDiagnosticArray* AwarePerformanceEx::getAppDiagnostics(const char* appId, int64_t start, int64_t span) {
     const auto rows = inner_.database().appRecordsIn(idText(appId), start, span);
     auto array = std::make_unique<LX::LXAppDiagnosticArray>();
     for (const auto& row : rows) array->append(std::make_unique<LX::LXAppDiagnostic>(row));
     return array.release();
 }
 
-ProcRunDataArray* AwarePerformanceEx::getProcRunData(const char* appId, int64_t start,
-                                                     int64_t span) {
+ProcRunDataArray* AwarePerformanceEx::getProcRunData(const char* appId, int64_t start, int64_t span) {
     const auto rows = inner_.database().procRunsOverlapping(idText(appId), start, span);
     auto array = std::make_unique<LX::LXProcRunDataArray>();
     for (const auto& row : rows) array->append(std::make_unique<LX::LXProcRunData>(row));

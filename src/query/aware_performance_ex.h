@@ -22,13 +22,11 @@ public:
     AppExceptionArray* getTopAppExceptions(int32_t days) override;
 
     SystemScoreArray* getSystemScoresInRange(int64_t start, int64_t span) override;
-    int32_t getAppExceptionTypeCount(const char* appId, int32_t exceptionType, int64_t start,
-                                     int64_t span) override;
+    int32_t getAppExceptionTypeCount(const char* appId, int32_t exceptionType, int64_t start, int64_t span) override;
     int32_t getAppExceptionCountInRange(int64_t start, int64_t span) override;
     SystemExceptionArray* getSystemExceptionsInRange(int64_t start, int64_t span) override;
     AppUsageTime* getAppUsageTime(const char* appId) override;
-    AppDiagnosticArray* getAppDiagnostics(const char* appId, int64_t start,
-                                          int64_t span) override;
+    AppDiagnosticArray* getAppDiagnostics(const char* appId, int64_t start, int64_t span) override;
     ProcRunDataArray* getProcRunData(const char* appId, int64_t start, int64_t span) override;
 
 private:

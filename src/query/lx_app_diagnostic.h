@@ -11,8 +11,12 @@ namespace LX {
 class LXAppDiagnostic final : public RefObject<LXAppDiagnostic, lxappaware::AppDiagnostic> {
 public:
     explicit LXAppDiagnostic(const lxappaware::AppDiagnosticModel& row)
-        : appid_(row.appid), timestamp_(row.timestamp), cpu_(row.cpu), memory_(row.memory),
-          io_(row.io), exceptionType_(row.exception_type) {}
+        : appid_(row.appid),
+          timestamp_(row.timestamp),
+          cpu_(row.cpu),
+          memory_(row.memory),
+          io_(row.io),
+          exceptionType_(row.exception_type) {}
 
     const char* getAppId() override { return appid_.c_str(); }
     int64_t getTimestamp() override { return timestamp_; }

@@ -8,10 +8,11 @@ namespace LX {
 
 class LXAppException final : public RefObject<LXAppException, lxappaware::AppException> {
 public:
-    LXAppException(std::string appId, std::string displayIcon, std::string displayName,
-                   int32_t count)
-        : appId_(std::move(appId)), displayIcon_(std::move(displayIcon)),
-          displayName_(std::move(displayName)), count_(count) {}
+    LXAppException(std::string appId, std::string displayIcon, std::string displayName, int32_t count)
+        : appId_(std::move(appId)),
+          displayIcon_(std::move(displayIcon)),
+          displayName_(std::move(displayName)),
+          count_(count) {}
 
     const char* getAppId() override { return appId_.c_str(); }
     const char* getDisplayIcon() override { return displayIcon_.c_str(); }

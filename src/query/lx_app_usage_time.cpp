@@ -4,12 +4,14 @@
 
 namespace LX {
 
-LXAppUsageTime::LXAppUsageTime(lxappaware::host::HostServices& services, std::string appId,
-                               std::string displayIcon, std::string displayName, int64_t durationSum,
-                               RefPtr<lxsuite::IApplication> app)
-    : services_(services), appId_(std::move(appId)), displayIcon_(std::move(displayIcon)),
+LXAppUsageTime::LXAppUsageTime(lxappaware::host::HostServices& services, std::string appId, std::string displayIcon,
+                               std::string displayName, int64_t durationSum, RefPtr<lxsuite::IApplication> app)
+    : services_(services),
+      appId_(std::move(appId)),
+      displayIcon_(std::move(displayIcon)),
       displayName_(std::move(displayName)),
-      duration_(static_cast<int32_t>(static_cast<uint32_t>(durationSum))), app_(std::move(app)) {}
+      duration_(static_cast<int32_t>(static_cast<uint32_t>(durationSum))),
+      app_(std::move(app)) {}
 
 RefPtr<lxsuite::IApplication> LXAppUsageTime::getApp() {
     if (app_) return app_;

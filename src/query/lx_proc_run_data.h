@@ -10,8 +10,7 @@ namespace LX {
 class LXProcRunData final : public RefObject<LXProcRunData, lxappaware::ProcRunData> {
 public:
     explicit LXProcRunData(const lxappaware::ProcRunModel& row)
-        : appid_(row.appid), createTime_(row.create_time), endTime_(row.end_time),
-          flag_(row.flag) {}
+        : appid_(row.appid), createTime_(row.create_time), endTime_(row.end_time), flag_(row.flag) {}
 
     const char* getAppId() override { return appid_.c_str(); }
     int64_t getCreateTime() override { return createTime_; }

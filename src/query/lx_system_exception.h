@@ -5,8 +5,7 @@
 
 namespace LX {
 
-class LXSystemException final
-    : public RefObject<LXSystemException, lxappaware::SystemException> {
+class LXSystemException final : public RefObject<LXSystemException, lxappaware::SystemException> {
 public:
     LXSystemException(int32_t type, int32_t count) : type_(type), count_(count) {}
 

@@ -15,8 +15,7 @@ SystemScoreArray* makeScoreArray(const std::vector<SystemScoreModel>& rows) {
 SystemExceptionArray* makeSystemExceptionArray(const std::vector<int32_t>& counts) {
     auto array = std::make_unique<LX::LXSystemExceptionArray>();
     for (size_t i = 0; i < counts.size() && i < 3; ++i) {
-        array->append(
-            std::make_unique<LX::LXSystemException>(static_cast<int32_t>(i + 1), counts[i]));
+        array->append(std::make_unique<LX::LXSystemException>(static_cast<int32_t>(i + 1), counts[i]));
     }
     return array.release();
 }

@@ -37,18 +37,15 @@ public:
     virtual std::map<std::string, int64_t> usageTimeByAppSince(int64_t from) = 0;
     virtual std::map<std::string, int32_t> appExceptionCountsForDays(int32_t days) = 0;
     virtual std::map<std::string, int32_t> appExceptionCountsIn(int64_t start, int64_t span) = 0;
-    virtual int32_t appExceptionCount(const std::string& appId, int32_t exceptionType,
-                                      int64_t start, int64_t span) = 0;
+    virtual int32_t appExceptionCount(const std::string& appId, int32_t exceptionType, int64_t start, int64_t span) = 0;
     // Three counts (types 1, 2, 3), or empty when the storage is not open.
     virtual std::vector<int32_t> systemExceptionCountsForDays(int32_t days) = 0;
     virtual std::vector<int32_t> systemExceptionCountsIn(int64_t start, int64_t span) = 0;
     // "app_record" rows of one application in the closed range [start, start + span].
-    virtual std::vector<AppDiagnosticModel> appRecordsIn(const std::string& appId,
-                                                         int64_t start, int64_t span) = 0;
+    virtual std::vector<AppDiagnosticModel> appRecordsIn(const std::string& appId, int64_t start, int64_t span) = 0;
     // "proc_run" rows of one application overlapping the range:
     // create_time <= start + span and end_time >= start.
-    virtual std::vector<ProcRunModel> procRunsOverlapping(const std::string& appId,
-                                                          int64_t start, int64_t span) = 0;
+    virtual std::vector<ProcRunModel> procRunsOverlapping(const std::string& appId, int64_t start, int64_t span) = 0;
 
     // Whether the storage holds its connection (after the first operation).
     virtual bool isOpen() = 0;

@@ -49,7 +49,6 @@ std::string subjectTypeSince(const std::optional<int64_t>& end) {
     return condition;
 }
 
-
 }  // namespace
 
 EncryptedAppAwareDB::EncryptedAppAwareDB(const std::u16string& path, const std::string& key,
@@ -207,11 +206,10 @@ std::map<std::string, int64_t> EncryptedAppAwareDB::usageTimeByAppForDays(int32_
     return usageSince(daysAgo(days));
 }
 
-std::map<std::string, int64_t> EncryptedAppAwareDB::usageTimeByAppSince(int64_t from) {
-    return usageSince(from);
-}
+std::map<std::string, int64_t> EncryptedAppAwareDB::usageTimeByAppSince(int64_t from) { return usageSince(from); }
 
-std::map<std::string, int32_t> EncryptedAppAwareDB::appExceptionCountsBetween(int64_t from, std::optional<int64_t> end) {
+std::map<std::string, int32_t> EncryptedAppAwareDB::appExceptionCountsBetween(int64_t from,
+                                                                              std::optional<int64_t> end) {
     return operate(std::map<std::string, int32_t>{}, [&](Storage& s) {
         Statement select = s.selectWhere(exceptionRecordTable().name(), subjectTypeSince(end));
         select.bindInt(1, kAppSubject);

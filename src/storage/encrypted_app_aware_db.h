@@ -33,14 +33,11 @@ public:
     std::map<std::string, int64_t> usageTimeByAppSince(int64_t from) override;
     std::map<std::string, int32_t> appExceptionCountsForDays(int32_t days) override;
     std::map<std::string, int32_t> appExceptionCountsIn(int64_t start, int64_t span) override;
-    int32_t appExceptionCount(const std::string& appId, int32_t exceptionType, int64_t start,
-                              int64_t span) override;
+    int32_t appExceptionCount(const std::string& appId, int32_t exceptionType, int64_t start, int64_t span) override;
     std::vector<int32_t> systemExceptionCountsForDays(int32_t days) override;
     std::vector<int32_t> systemExceptionCountsIn(int64_t start, int64_t span) override;
-    std::vector<AppDiagnosticModel> appRecordsIn(const std::string& appId, int64_t start,
-                                                 int64_t span) override;
-    std::vector<ProcRunModel> procRunsOverlapping(const std::string& appId, int64_t start,
-                                                  int64_t span) override;
+    std::vector<AppDiagnosticModel> appRecordsIn(const std::string& appId, int64_t start, int64_t span) override;
+    std::vector<ProcRunModel> procRunsOverlapping(const std::string& appId, int64_t start, int64_t span) override;
 
     bool isOpen() override;
 

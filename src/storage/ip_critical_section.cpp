@@ -23,8 +23,8 @@ IPCriticalSection::IPCriticalSection(const std::u16string& name, host::HostServi
     if (lock_->crossProcess()) return;
     services.writeLog(host::LogLevel::Error, "include/lxbase/utils/safe_lock_ipc", __LINE__,
                       "IPCriticalSection::IPCriticalSection",
-                      host::formatLogText("CreateMutex name[", platform::utf16ToUtf8(name_), "] mutex[", 0,
-                                          "], error[", lock_->error(), "]"));
+                      host::formatLogText("CreateMutex name[", platform::utf16ToUtf8(name_), "] mutex[", 0, "], error[",
+                                          lock_->error(), "]"));
 }
 
 IPCriticalSection::~IPCriticalSection() = default;

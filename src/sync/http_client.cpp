@@ -44,8 +44,7 @@ HttpOutcome postHttp(const std::string& url, const HttpHeaderList& headers, cons
     lxsuite::IHttpHeaders* headerSet = newHeaders();
     if (!headerSet) return {};
     for (const auto& [name, value] : headers) headerSet->add(name.c_str(), value.c_str());
-    lxsuite::IHttpRequest* request =
-        newRequest(headerSet, body.data(), static_cast<int64_t>(body.size()));
+    lxsuite::IHttpRequest* request = newRequest(headerSet, body.data(), static_cast<int64_t>(body.size()));
     if (!request) return {};
     lxsuite::IHttpResponse* response = doHttp(lxsuite::kHttpPost, url.c_str(), request);
     if (!response) return {};

@@ -7,7 +7,7 @@
 namespace lxappaware {
 
 struct SystemPerf : Threshold {
-    std::vector<ScoreTier> tiers;   // document order
+    std::vector<ScoreTier> tiers;  // document order
 };
 
 }  // namespace lxappaware

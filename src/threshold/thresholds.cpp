@@ -82,8 +82,7 @@ bool Thresholds::loadFromText(std::string_view text, host::HostServices& service
     if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
 
     pugi::xml_document document;
-    const auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                             pugi::encoding_utf8);
+    const auto result = document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
         services.writeLog(host::LogLevel::Error, kSource, __LINE__, "Thresholds::load",
                           host::formatLogText("load threshold data failed[", static_cast<int>(result.status),

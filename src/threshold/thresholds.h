@@ -19,8 +19,7 @@ public:
     static const Thresholds& instance();
     // A record made from plain XML text, as load() would make it from the
     // decrypted file; `loaded` holds the result. For tests and tools.
-    static Thresholds fromText(std::string_view xml,
-                               host::HostServices& services = host::HostServices::standard());
+    static Thresholds fromText(std::string_view xml, host::HostServices& services = host::HostServices::standard());
     // A new record loaded now (load()), as instance() makes the process's one.
     static Thresholds read(host::HostServices& services);
 
@@ -43,9 +42,9 @@ public:
 
     bool loaded = false;
     std::map<std::string, std::shared_ptr<Threshold>> appThresholds;
-    std::shared_ptr<SystemPerf> systemPerf;   // null without "SystemPerf"
-    int64_t frequency = 0;                    // seconds per cycle, > time
-    int64_t time = 0;                         // seconds of the window, >= 1
+    std::shared_ptr<SystemPerf> systemPerf;  // null without "SystemPerf"
+    int64_t frequency = 0;                   // seconds per cycle, > time
+    int64_t time = 0;                        // seconds of the window, >= 1
 
 private:
     bool loadFromText(std::string_view text, host::HostServices& services);

@@ -16,8 +16,7 @@ uint64_t directorySizeOf(const std::string& utf8Path) {
     if (platform::listDirectory(utf8Path, entries) != 0) return 0;
     uint64_t total = 0;
     for (const auto& entry : entries) {
-        total += entry.isDirectory ? directorySizeOf(platform::joinPath(utf8Path, entry.name))
-                                   : entry.size;
+        total += entry.isDirectory ? directorySizeOf(platform::joinPath(utf8Path, entry.name)) : entry.size;
     }
     return total;
 }
@@ -30,21 +29,19 @@ bool SimpleGetDirUpdateTimes(const std::string& path, int64_t* creationMillis, h
     const platform::SystemError error = platform::readCreationTime(path, created);
     if (error == platform::kCreationTimeUnavailable) {
         services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("GetFileTime failed, error[", static_cast<unsigned>(error), "]"));
+                          host::formatLogText("GetFileTime failed, error[", static_cast<unsigned>(error), "]"));
         return false;
     }
     if (error != 0) {
         services.writeLog(host::LogLevel::Error, kSource, __LINE__, "SimpleGetDirUpdateTimes",
-                       host::formatLogText("CreateFile pathFile[", platform::wellFormedUtf8(path), "], error[",
-                                           static_cast<unsigned>(error), "]"));
+                          host::formatLogText("CreateFile pathFile[", platform::wellFormedUtf8(path), "], error[",
+                                              static_cast<unsigned>(error), "]"));
         return false;
     }
     if (creationMillis) *creationMillis = created;
     return true;
 }
 
-uint64_t getDirectorySize(const std::string& path) {
-    return directorySizeOf(path);
-}
+uint64_t getDirectorySize(const std::string& path) { return directorySizeOf(path); }
 
 }  // namespace lxappaware

@@ -25,8 +25,8 @@ void logError(host::HostServices& services, int line, const char* function, cons
 ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target, host::HostServices& services)
     : ThreadTimer(periodMs, std::move(target), &platform::AutoResetEvent::create, services) {}
 
-ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target,
-                         EventFactory makeEvent, host::HostServices& services)
+ThreadTimer::ThreadTimer(uint32_t periodMs, std::shared_ptr<TimerObject> target, EventFactory makeEvent,
+                         host::HostServices& services)
     : period_(periodMs), target_(std::move(target)), makeEvent_(std::move(makeEvent)), services_(services) {
     services_.writeLog(host::LogLevel::Info, kSource, __LINE__, "ThreadTimer::ThreadTimer",
                        host::formatLogText("threadTimer, timeout:", period_));
@@ -67,8 +67,10 @@ void ThreadTimer::callTarget(bool force) {
     if (!target_) return;
     // Targets must not raise; should one do so anyway, the timer goes on.
     try {
-        if (force) target_->onTimerEventForce();
-        else target_->onTimerEvent();
+        if (force)
+            target_->onTimerEventForce();
+        else
+            target_->onTimerEvent();
     } catch (const std::exception& e) {
         logError(services_, __LINE__, "ThreadTimer::run", e.what());
     } catch (...) {

@@ -57,8 +57,7 @@ std::optional<std::string> readFileBytes(const std::string& path, size_t maxByte
     }
 }
 
-bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error,
-                           mode_t mode) {
+bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error, mode_t mode) {
     std::string temp = path + ".XXXXXX";
     UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {

@@ -14,8 +14,7 @@ std::optional<std::string> readFileBytes(const std::string& path, size_t maxByte
 
 // Writes a temporary file beside `path` (with `mode`), syncs it and renames
 // it over `path`, so readers see the old or the new file, never a mix.
-bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error,
-                           mode_t mode = 0600);
+bool replaceFileAtomically(const std::string& path, const std::string& data, std::string& error, mode_t mode = 0600);
 
 // Writes all of `data` to `fd`, retrying short and interrupted writes.
 bool writeAllBytes(int fd, std::string_view data);

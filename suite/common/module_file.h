@@ -6,7 +6,6 @@
 
 namespace lxsuite {
 
-
 // Real folder of the module file that contains `address` ("" if unknown).
 std::string moduleFolderOf(const void* address);
 
@@ -22,9 +21,9 @@ enum class ModuleCheck { Ok, NotFound, Unsafe, Failed };
 ModuleCheck verifyModuleFile(const std::string& path);
 
 struct ModuleLoad {
-    void* handle = nullptr;         // null unless check == Ok and dlopen worked
+    void* handle = nullptr;  // null unless check == Ok and dlopen worked
     ModuleCheck check = ModuleCheck::Failed;
-    std::string error;              // one line, empty on success
+    std::string error;  // one line, empty on success
 };
 
 // Verifies and loads (RTLD_NOW) `suiteName` from `folder`.

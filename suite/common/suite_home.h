@@ -11,9 +11,9 @@
 namespace lxsuite {
 
 std::string suiteHome();
-std::string configDir();    // <home>/Config
-std::string logsDir();      // <home>/Logs
-std::string eventsDir();    // <home>/Events
+std::string configDir();  // <home>/Config
+std::string logsDir();    // <home>/Logs
+std::string eventsDir();  // <home>/Events
 std::string controlSocketPath();
 std::string hostLockPath();
 

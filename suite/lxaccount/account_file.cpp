@@ -58,8 +58,8 @@ bool writeAccountState(const AccountState& state) {
 bool isValidUserName(std::string_view name) {
     if (name.empty() || name.size() > 64 || name.front() == '.' || name.front() == '-') return false;
     for (char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '.' || c == '_' || c == '@' || c == '-';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                             c == '_' || c == '@' || c == '-';
         if (!allowed) return false;
     }
     return true;
@@ -70,8 +70,7 @@ std::string osUserName() {
     std::vector<char> buffer(bufferSize > 0 ? static_cast<size_t>(bufferSize) : 16384);
     passwd entry{};
     passwd* result = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-        result->pw_name)
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
         return result->pw_name;
     const char* user = std::getenv("USER");
     return user ? user : "";

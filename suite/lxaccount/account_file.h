@@ -10,8 +10,8 @@
 namespace lxsuite::account {
 
 struct AccountState {
-    bool valid = false;     // the file existed and parsed
-    std::string user;       // the user signed in on this machine
+    bool valid = false;  // the file existed and parsed
+    std::string user;    // the user signed in on this machine
     std::string deviceId;
     bool bound = false;
     std::string boundUser;

@@ -83,9 +83,7 @@ void UserCenter::shutdown() {
 
 }  // namespace lxsuite::account
 
-LXSUITE_EXPORT uc::IUserCenter* GetUserCenter() {
-    return &lxsuite::account::UserCenter::instance();
-}
+LXSUITE_EXPORT uc::IUserCenter* GetUserCenter() { return &lxsuite::account::UserCenter::instance(); }
 
 // Not part of the user-centre interface: the host calls it once on exit.
 LXSUITE_EXPORT bool ShutdownUserCenter() {

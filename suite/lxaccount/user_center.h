@@ -22,7 +22,7 @@ public:
     // the account file is missing or malformed, or the name is not one that
     // bind accepts.
     uc::IUser* currentUser() override;
-    uc::IDevice* currentDevice() override;   // null unless bound
+    uc::IDevice* currentDevice() override;  // null unless bound
     // false: name not valid (isValidUserName) or the file cannot be written.
     bool bindDevice(const char* userName) override;
     bool unbindDevice() override;
@@ -37,7 +37,7 @@ private:
     void addObserver(uc::IUserStateObserver* observer) override { observers_.add(observer); }
     void removeObserver(uc::IUserStateObserver* observer) override { observers_.remove(observer); }
 
-    std::mutex fileMutex_;   // read-modify-write of the account file
+    std::mutex fileMutex_;  // read-modify-write of the account file
     centre::ObserverList<uc::IUserStateObserver> observers_;
     KeptObject<User, std::string> user_;
     KeptObject<Device, Binding> device_;

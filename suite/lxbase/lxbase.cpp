@@ -53,8 +53,8 @@ int32_t loadStatusOf(ModuleCheck check) {
 LXSUITE_EXPORT void writeLog(int32_t level, const char* sourceFile, int32_t line, const char* function,
                              const char* text, size_t length) {
     try {
-        std::string_view body = text ? std::string_view(text, length < kMaxLogText ? length : kMaxLogText)
-                                     : std::string_view();
+        std::string_view body =
+            text ? std::string_view(text, length < kMaxLogText ? length : kMaxLogText) : std::string_view();
         base::appendLogLine(base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body));
     } catch (...) {
         // Logging must never take its caller down.
@@ -109,8 +109,7 @@ LXSUITE_EXPORT bool homeDirectory(int32_t kind, char16_t* buffer, int32_t capaci
 LXSUITE_EXPORT void createDirectories(const char16_t* path) {
     try {
         lxsuite::createDirectories(utf16ToUtf8(wideView(path)));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 LXSUITE_EXPORT IText* generateUuid() {

@@ -11,9 +11,8 @@ namespace {
 
 template <class T, class I>
 std::unique_ptr<T> takeOut(std::deque<std::unique_ptr<T>>& list, I* wanted) {
-    auto found = std::find_if(list.begin(), list.end(), [wanted](const auto& item) {
-        return static_cast<I*>(item.get()) == wanted;
-    });
+    auto found = std::find_if(list.begin(), list.end(),
+                              [wanted](const auto& item) { return static_cast<I*>(item.get()) == wanted; });
     if (found == list.end()) {
         return nullptr;
     }

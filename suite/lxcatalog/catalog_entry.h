@@ -8,7 +8,7 @@ namespace lxsuite::catalog {
 struct CatalogEntry {
     std::string id;
     std::string displayName;
-    std::string displayIcon;      // UTF-8 here; the module hands it out as UTF-16
+    std::string displayIcon;  // UTF-8 here; the module hands it out as UTF-16
     std::string publisher;
     std::string installLocation;
     std::string version;

@@ -84,8 +84,7 @@ bool readCatalogText(const std::string& path, std::string& text) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes)
-        return false;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes) return false;
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -102,8 +101,7 @@ std::vector<CatalogEntry> readCatalogFile(const std::string& path) {
     return readCatalogText(path, text) ? parseCatalog(text) : std::vector<CatalogEntry>{};
 }
 
-bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& entries,
-                      std::string& error) {
+bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& entries, std::string& error) {
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     if (!lxsuite::createDirectories(folder)) {

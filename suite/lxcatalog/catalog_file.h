@@ -28,8 +28,7 @@ std::vector<CatalogEntry> readCatalogFile(const std::string& path);
 // Replaces the file at `path` atomically (temporary file in the same folder,
 // then rename), creating its folder (0700) when missing. false with a
 // one-line reason on failure; the old file is then left as it was.
-bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& entries,
-                      std::string& error);
+bool writeCatalogFile(const std::string& path, const std::vector<CatalogEntry>& entries, std::string& error);
 
 // <suite home>/Config/catalog.json
 std::string catalogPath();

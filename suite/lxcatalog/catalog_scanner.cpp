@@ -29,9 +29,7 @@ struct DesktopEntry {
     std::string exec;
 };
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 std::string trim(std::string_view text) {
     auto first = text.find_first_not_of(" \t\r");
@@ -81,12 +79,16 @@ std::vector<Package> readInstalledPackages(std::istream& in) {
         if (colon == std::string::npos) continue;
         std::string_view field(line.data(), colon);
         std::string value = trim(std::string_view(line).substr(colon + 1));
-        if (field == "Package") current.name = value;
-        else if (field == "Architecture") current.architecture = value;
-        else if (field == "Maintainer") current.maintainer = value;
-        else if (field == "Version") current.version = value;
-        else if (field == "Status") current.installed = value.size() >= 10 &&
-                 value.compare(value.size() - 10, 10, " installed") == 0;
+        if (field == "Package")
+            current.name = value;
+        else if (field == "Architecture")
+            current.architecture = value;
+        else if (field == "Maintainer")
+            current.maintainer = value;
+        else if (field == "Version")
+            current.version = value;
+        else if (field == "Status")
+            current.installed = value.size() >= 10 && value.compare(value.size() - 10, 10, " installed") == 0;
     }
     finish();
     return out;
@@ -112,8 +114,7 @@ std::vector<std::string> packageExecutables(const std::vector<std::string>& file
         if (folder != "bin" && folder != "sbin") continue;
         if (!isExecutableFile(path, false)) continue;
         std::string real = realPath(path);
-        if (!real.empty() && std::find(out.begin(), out.end(), real) == out.end())
-            out.push_back(std::move(real));
+        if (!real.empty() && std::find(out.begin(), out.end(), real) == out.end()) out.push_back(std::move(real));
     }
     return out;
 }
@@ -168,10 +169,14 @@ DesktopEntry readDesktopEntry(const std::string& file) {
         if (equals == std::string::npos) continue;
         std::string key = trim(std::string_view(text).substr(0, equals));
         std::string value = trim(std::string_view(text).substr(equals + 1));
-        if (key == "Name") entry.name = value;
-        else if (key == "Icon") entry.icon = value;
-        else if (key == "Exec") entry.exec = value;
-        else if (key == "Type") application = value == "Application";
+        if (key == "Name")
+            entry.name = value;
+        else if (key == "Icon")
+            entry.icon = value;
+        else if (key == "Exec")
+            entry.exec = value;
+        else if (key == "Type")
+            application = value == "Application";
     }
     if (!application) entry.exec.clear();
     return entry;
@@ -186,9 +191,12 @@ std::vector<std::string> execWords(const std::string& exec) {
     for (size_t i = 0; i < exec.size(); ++i) {
         char c = exec[i];
         if (quoted) {
-            if (c == '\\' && i + 1 < exec.size()) word += exec[++i];
-            else if (c == '"') quoted = false;
-            else word += c;
+            if (c == '\\' && i + 1 < exec.size())
+                word += exec[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                word += c;
         } else if (c == '"') {
             quoted = inWord = true;
         } else if (c == ' ' || c == '\t') {
@@ -210,8 +218,7 @@ std::string execProgram(const std::string& exec) {
     size_t i = 0;
     if (i < words.size() && words[i] == "env") {
         ++i;
-        while (i < words.size() && (words[i].find('=') != std::string::npos || startsWith(words[i], "-")))
-            ++i;
+        while (i < words.size() && (words[i].find('=') != std::string::npos || startsWith(words[i], "-"))) ++i;
     }
     return i < words.size() ? words[i] : std::string();
 }
@@ -226,8 +233,7 @@ std::vector<std::string> desktopFiles(const std::string& folder) {
     if (!dir) return out;
     while (dirent* item = ::readdir(dir.get())) {
         std::string name = item->d_name;
-        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0)
-            out.push_back(folder + "/" + name);
+        if (name.size() > 8 && name.compare(name.size() - 8, 8, ".desktop") == 0) out.push_back(folder + "/" + name);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -264,8 +270,7 @@ std::map<std::string, CatalogEntry> CatalogScanner::packagesWithExecutables(std:
             entry.publisher = package.maintainer;
             entry.version = package.version;
             entry.installLocation = packageFolder(files, package.name);
-            if (!sources_.appDataFolder.empty() &&
-                isDirectory(sources_.appDataFolder + "/" + package.name))
+            if (!sources_.appDataFolder.empty() && isDirectory(sources_.appDataFolder + "/" + package.name))
                 entry.dataFolders.push_back("%appdata%/" + package.name);
         }
         for (auto& path : executables)  // a package installed for two architectures

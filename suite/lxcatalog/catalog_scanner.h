@@ -21,7 +21,7 @@ struct ScanSources {
     std::vector<std::string> desktopDirs = {"/usr/share/applications"};
     // Where Exec programs without a folder are looked for, in order.
     std::vector<std::string> programPath = {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin",
-                                            "/usr/bin", "/sbin", "/bin"};
+                                            "/usr/bin",        "/sbin",          "/bin"};
     // The folder "%appdata%" stands for; a package gets "%appdata%/<name>" as
     // data folder when that folder exists. Empty: no data folders.
     std::string appDataFolder;

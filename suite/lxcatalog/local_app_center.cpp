@@ -38,15 +38,14 @@ LocalAppCenter::FileKey LocalAppCenter::currentKey() {
 
 bool LocalAppCenter::recentlyModified(const FileKey& key) {
     if (!key.exists) return false;
-    int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::system_clock::now().time_since_epoch()).count();
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     int64_t window = std::chrono::duration_cast<std::chrono::nanoseconds>(kRecentWrite).count();
     return key.mtimeNs > now - window && key.mtimeNs < now + window;
 }
 
-bool LocalAppCenter::isCurrent(const FileKey& key) const {
-    return current_ && currentKey_ == key;
-}
+bool LocalAppCenter::isCurrent(const FileKey& key) const { return current_ && currentKey_ == key; }
 
 std::shared_ptr<const CatalogSnapshot> LocalAppCenter::snapshot(bool force) {
     FileKey key = currentKey();
@@ -128,8 +127,7 @@ IApplication* LocalAppCenter::findByPath(const char* utf8Path) {
 void LocalAppCenter::reload() {
     try {
         snapshot(true);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 IApplication* LocalAppCenter::findById(const char* appId) {

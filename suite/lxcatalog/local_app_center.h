@@ -38,7 +38,7 @@ public:
     IApplication* at(int32_t index) override;
     // Exact bytes first, then the path's real path when that differs.
     IApplication* findByPath(const char* utf8Path) override;
-    void reload() override;  // reads the file even when it looks unchanged
+    void reload() override;                              // reads the file even when it looks unchanged
     IApplication* findById(const char* appId) override;  // both interfaces
 
 private:

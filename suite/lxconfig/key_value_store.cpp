@@ -45,6 +45,4 @@ bool KeyValueStore::remove(const char* key) {
 
 }  // namespace lxsuite::config
 
-LXSUITE_EXPORT lxsuite::IKeyValueStore* GetKV() {
-    return &lxsuite::config::KeyValueStore::instance();
-}
+LXSUITE_EXPORT lxsuite::IKeyValueStore* GetKV() { return &lxsuite::config::KeyValueStore::instance(); }

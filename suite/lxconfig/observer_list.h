@@ -33,7 +33,7 @@ public:
             entry->removed = true;
             if (!entry->callers.empty()) draining_.push_back(entry);
         } else if (auto draining = findLocked(draining_, observer); draining != draining_.end()) {
-            entry = *draining;   // removed by another thread, calls still under way
+            entry = *draining;  // removed by another thread, calls still under way
         } else {
             return;
         }
@@ -68,8 +68,7 @@ public:
             }
             try {
                 call(entry->observer);
-            } catch (...) {
-            }
+            } catch (...) {}
             {
                 std::lock_guard lock(mutex_);
                 entry->callers.erase(std::find(entry->callers.begin(), entry->callers.end(), self));
@@ -97,7 +96,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable done_;
     Entries entries_;
-    Entries draining_;   // removed, with calls still under way
+    Entries draining_;  // removed, with calls still under way
 };
 
 }  // namespace lxsuite::centre

@@ -32,9 +32,7 @@ bool isSafeUserName(std::string_view user) {
     return true;
 }
 
-std::string eventLogPath(const std::string& user) {
-    return lxsuite::eventsDir() + "/" + user + ".jsonl";
-}
+std::string eventLogPath(const std::string& user) { return lxsuite::eventsDir() + "/" + user + ".jsonl"; }
 
 bool appendEventLine(const std::string& user, const std::string& line, std::string& error) {
     if (!isSafeUserName(user)) {

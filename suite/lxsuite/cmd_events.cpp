@@ -42,7 +42,7 @@ std::string localTime(const json& value) {
     if (!value.is_number_integer()) return "?";
     int64_t ms = value.get<int64_t>();
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm {};
+    std::tm tm{};
     if (!::localtime_r(&seconds, &tm)) return "?";
     std::ostringstream out;
     out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
@@ -56,9 +56,7 @@ std::string printable(std::string text) {
     return text;
 }
 
-std::string compact(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string compact(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void printTable(const std::vector<json>& events) {
     std::vector<std::string> subjects;
@@ -68,8 +66,10 @@ void printTable(const std::vector<json>& events) {
         subjects.push_back(printable(it != e.end() && it->is_string() ? it->get<std::string>() : ""));
         width = std::max(width, subjects.back().size());
     }
-    std::cout << std::left << std::setw(20) << "TIME" << "  " << std::setw(5) << "LEVEL" << "  "
-              << std::setw(static_cast<int>(width)) << "SUBJECT" << "  DOCUMENT\n";
+    std::cout << std::left << std::setw(20) << "TIME"
+              << "  " << std::setw(5) << "LEVEL"
+              << "  " << std::setw(static_cast<int>(width)) << "SUBJECT"
+              << "  DOCUMENT\n";
     for (size_t i = 0; i < events.size(); ++i) {
         const json& e = events[i];
         auto level = e.find("level");

@@ -20,8 +20,7 @@ const char* const kStartHelp =
     "Runs the host (lxtray, beside this program) in the foreground. Stop it with Ctrl-C.\n";
 
 const char* helpOf(const std::string& command) {
-    if (command == "bind")
-        return "usage: lxsuite bind NAME\nBinds this device to the user NAME in the running host.\n";
+    if (command == "bind") return "usage: lxsuite bind NAME\nBinds this device to the user NAME in the running host.\n";
     if (command == "unbind") return "usage: lxsuite unbind\nUnbinds this device in the running host.\n";
     if (command == "notify")
         return "usage: lxsuite notify ID\nPosts the notification ID (e.g. 30: upload work time) in the running host.\n";
@@ -60,8 +59,7 @@ int runHostCommand(const std::string& command, const Args& args) {
     }
     if (args.size() != argumentCount(command))
         return fail(command + ": wrong arguments (see lxsuite " + command + " --help)", 2);
-    if (command == "notify" && !isNotificationId(args[0]))
-        return fail("notify: not a notification id: " + args[0], 2);
+    if (command == "notify" && !isNotificationId(args[0])) return fail("notify: not a notification id: " + args[0], 2);
     // The host reads one line: a name with blanks or line ends would be
     // another request.
     if (command == "bind" && args[0].find_first_of(" \t\r\n") != std::string::npos)

@@ -23,8 +23,7 @@ const char* const kInitHelp =
     "software catalogue and a default threshold configuration. Existing files are kept.\n";
 
 std::string accountJson(const std::string& user, const std::string& deviceId) {
-    const nlohmann::json account = {
-        {"user", user}, {"deviceId", deviceId}, {"bound", true}, {"boundUser", user}};
+    const nlohmann::json account = {{"user", user}, {"deviceId", deviceId}, {"bound", true}, {"boundUser", user}};
     return account.dump(2) + "\n";
 }
 

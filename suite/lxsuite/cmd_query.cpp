@@ -194,8 +194,7 @@ std::string boundUser(const std::string& moduleFolder) {
 }
 
 // The plug-in's extended entry, after the suite modules it relies on.
-lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder,
-                                                std::string& error) {
+lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder, std::string& error) {
     if (!lxsuite::loadSuiteModules(folder, error)) return nullptr;
     const std::string path = folder + "/liblxappaware.so";
     // Never closed: the objects it hands out run its code until the process ends.
@@ -223,8 +222,7 @@ public:
     void print(std::ostream& out) const {
         std::vector<size_t> widths(rows_.front().size(), 0);
         for (const auto& row : rows_)
-            for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
-                widths[c] = std::max(widths[c], row[c].size());
+            for (size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
         for (const auto& row : rows_) {
             for (size_t c = 0; c < row.size(); ++c) {
                 out << (c ? "  " : "");
@@ -255,10 +253,8 @@ void printScores(const Options& options, lxappaware::SystemScoreArray& scores) {
     Table table({"TIME", "SCORE", "WARN"});
     for (int32_t i = 0; i < scores.getCount(); ++i) {
         auto* s = scores.getItem(static_cast<uint32_t>(i));
-        document.push_back({{"timestamp", s->getTimestamp()}, {"score", s->getScore()},
-                            {"warn", s->getWarn()}});
-        table.add({localTime(s->getTimestamp()), std::to_string(s->getScore()),
-                   std::to_string(s->getWarn())});
+        document.push_back({{"timestamp", s->getTimestamp()}, {"score", s->getScore()}, {"warn", s->getWarn()}});
+        table.add({localTime(s->getTimestamp()), std::to_string(s->getScore()), std::to_string(s->getWarn())});
     }
     emit(options, document, table);
 }
@@ -272,8 +268,7 @@ void printUsage(const Options& options, lxappaware::AppUsageTimeArray& usage) {
                             {"displayName", textOf(u->getDisplayName())},
                             {"displayIcon", textOf(u->getDisplayIcon())},
                             {"duration", u->getDuration()}});
-        table.add({printable(u->getAppId()), printable(u->getDisplayName()),
-                   std::to_string(u->getDuration())});
+        table.add({printable(u->getAppId()), printable(u->getDisplayName()), std::to_string(u->getDuration())});
     }
     emit(options, document, table);
 }
@@ -287,8 +282,7 @@ void printAppExceptions(const Options& options, lxappaware::AppExceptionArray& e
                             {"displayName", textOf(e->getDisplayName())},
                             {"displayIcon", textOf(e->getDisplayIcon())},
                             {"count", e->getExceptionCount()}});
-        table.add({printable(e->getAppId()), printable(e->getDisplayName()),
-                   std::to_string(e->getExceptionCount())});
+        table.add({printable(e->getAppId()), printable(e->getDisplayName()), std::to_string(e->getExceptionCount())});
     }
     emit(options, document, table);
 }
@@ -325,9 +319,8 @@ void printOneUsage(const Options& options, lxappaware::AppUsageTime& usage) {
         return;
     }
     Table table({"APPLICATION", "NAME", "DURATION", "DISK BYTES", "INSTALLED"});
-    table.add({printable(usage.getAppId()), printable(usage.getDisplayName()),
-               std::to_string(usage.getDuration()), std::to_string(usage.getDiskUsage()),
-               updated ? localTime(updated) : "-"});
+    table.add({printable(usage.getAppId()), printable(usage.getDisplayName()), std::to_string(usage.getDuration()),
+               std::to_string(usage.getDiskUsage()), updated ? localTime(updated) : "-"});
     table.print(std::cout);
 }
 
@@ -342,9 +335,8 @@ void printDiagnostics(const Options& options, lxappaware::AppDiagnosticArray& sa
                             {"memory", d->getMemory()},
                             {"io", d->getIo()},
                             {"exceptionType", d->getExceptionType()}});
-        table.add({localTime(d->getTimestamp()), std::to_string(d->getCpu()),
-                   std::to_string(d->getMemory()), std::to_string(d->getIo()),
-                   std::to_string(d->getExceptionType())});
+        table.add({localTime(d->getTimestamp()), std::to_string(d->getCpu()), std::to_string(d->getMemory()),
+                   std::to_string(d->getIo()), std::to_string(d->getExceptionType())});
     }
     emit(options, document, table);
 }
@@ -354,9 +346,8 @@ void printRuns(const Options& options, lxappaware::ProcRunDataArray& runs) {
     Table table({"STARTED", "ENDED"});
     for (int32_t i = 0; i < runs.getCount(); ++i) {
         auto* r = runs.getItem(static_cast<uint32_t>(i));
-        document.push_back({{"appId", textOf(r->getAppId())},
-                            {"createTime", r->getCreateTime()},
-                            {"endTime", r->getEndTime()}});
+        document.push_back(
+            {{"appId", textOf(r->getAppId())}, {"createTime", r->getCreateTime()}, {"endTime", r->getEndTime()}});
         table.add({localTime(r->getCreateTime()), localTime(r->getEndTime())});
     }
     emit(options, document, table);
@@ -364,25 +355,25 @@ void printRuns(const Options& options, lxappaware::ProcRunDataArray& runs) {
 
 struct SubcommandShape {
     const char* name;
-    size_t operands;      // APP, TYPE, ...
-    bool takesRange;      // --from/--to accepted
-    bool takesDays;       // --days accepted
+    size_t operands;  // APP, TYPE, ...
+    bool takesRange;  // --from/--to accepted
+    bool takesDays;   // --days accepted
 };
 
 constexpr SubcommandShape kSubcommands[] = {
-    {"scores", 0, true, true},         {"top-usage", 0, false, true},
-    {"usage", 0, false, true},         {"app-exceptions", 0, true, true},
-    {"system-exceptions", 0, true, true}, {"top-exceptions", 0, false, true},
-    {"type-count", 2, true, true},     {"usage-of", 1, false, false},
-    {"diagnostics", 1, true, true},    {"runs", 1, true, true},
+    {"scores", 0, true, true},         {"top-usage", 0, false, true},        {"usage", 0, false, true},
+    {"app-exceptions", 0, true, true}, {"system-exceptions", 0, true, true}, {"top-exceptions", 0, false, true},
+    {"type-count", 2, true, true},     {"usage-of", 1, false, false},        {"diagnostics", 1, true, true},
+    {"runs", 1, true, true},
 };
 
 // "usage" has a start but no end: --from alone is fine there.
 std::string checkShape(const Options& options, const SubcommandShape& shape) {
     const std::string name = shape.name;
     if (options.operands.size() != shape.operands) {
-        return name + (shape.operands == 0 ? " takes no operand"
-                                           : shape.operands == 1 ? " needs APP" : " needs APP TYPE");
+        return name + (shape.operands == 0   ? " takes no operand"
+                       : shape.operands == 1 ? " needs APP"
+                                             : " needs APP TYPE");
     }
     if (options.days && !shape.takesDays) return name + " takes no --days";
     const bool startOnly = name == "usage";
@@ -414,19 +405,19 @@ int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
                             : session.getAppExceptionCountInRange(range.start, range.span()));
     } else if (name == "system-exceptions") {
         const Range range = rangeOf(options, 30);
-        printSystemExceptions(options, windowed ? *adopt(session.getSystemExceptions(days))
-                                                : *adopt(session.getSystemExceptionsInRange(
-                                                      range.start, range.span())));
+        printSystemExceptions(options, windowed
+                                           ? *adopt(session.getSystemExceptions(days))
+                                           : *adopt(session.getSystemExceptionsInRange(range.start, range.span())));
     } else if (name == "top-exceptions") {
         printAppExceptions(options, *adopt(session.getTopAppExceptions(days)));
     } else if (name == "type-count") {
         int64_t type = 0;
-        if (!parseInt(options.operands[1], std::numeric_limits<int32_t>::min(),
-                      std::numeric_limits<int32_t>::max(), type))
+        if (!parseInt(options.operands[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                      type))
             return usageError("TYPE must be a number");
         const Range range = rangeOf(options, 30);
-        const int32_t count = session.getAppExceptionTypeCount(app, static_cast<int32_t>(type),
-                                                               range.start, range.span());
+        const int32_t count =
+            session.getAppExceptionTypeCount(app, static_cast<int32_t>(type), range.start, range.span());
         printCount(options, {{"appId", textOf(app)}, {"type", type}}, count);
     } else if (name == "usage-of") {
         printOneUsage(options, *adopt(session.getAppUsageTime(app)));

@@ -9,11 +9,20 @@ std::string attributeText(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -30,7 +39,9 @@ std::string defaultAppAwareXml(const std::vector<std::string>& appIds) {
     }
     return "<ApplicationAware>"
            "<Sampling><Frequency>60</Frequency><Time>1</Time></Sampling>"
-           "<Threshold AppID=\"" + attributeText(ids) + "\">"
+           "<Threshold AppID=\"" +
+           attributeText(ids) +
+           "\">"
            "<CPU Level=\"2\">80</CPU><Memory Level=\"2\">50</Memory><IO Level=\"2\">500</IO>"
            "</Threshold>"
            "<SystemPerf>"

@@ -57,8 +57,7 @@ HostReply askHost(const std::string& request) {
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
     Socket socket;
-    if (socket.fd() < 0 ||
-        ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (socket.fd() < 0 || ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         reply.error = "the host is not running (no answer on " + path + "; start it with: lxsuite start)";
         return reply;
     }

@@ -5,8 +5,8 @@
 namespace lxsuite::tool {
 
 struct HostReply {
-    bool reached = false;   // false: no host answered (see error)
-    std::string line;       // the reply line without its end
+    bool reached = false;  // false: no host answered (see error)
+    std::string line;      // the reply line without its end
     std::string error;
 };
 

@@ -5,12 +5,12 @@
 
 namespace lxsuite::tool {
 
-int runInitCommand(const Args& args);                            // init
-int runConfigCommand(const Args& args);                          // config encrypt FILE [-o OUT] | config show
-int runStartCommand(const Args& args);                           // start
-int runHostCommand(const std::string& command, const Args& args); // bind NAME | unbind | notify ID | status
-int runSetCommand(const Args& args);                             // set KEY VALUE
-int runGetCommand(const Args& args);                             // get KEY
+int runInitCommand(const Args& args);                              // init
+int runConfigCommand(const Args& args);                            // config encrypt FILE [-o OUT] | config show
+int runStartCommand(const Args& args);                             // start
+int runHostCommand(const std::string& command, const Args& args);  // bind NAME | unbind | notify ID | status
+int runSetCommand(const Args& args);                               // set KEY VALUE
+int runGetCommand(const Args& args);                               // get KEY
 
 // true when the arguments ask for help.
 bool wantsHelp(const Args& args);

@@ -35,8 +35,7 @@ HostLock::HostLock(const std::string& path) {
         throw std::runtime_error("the host lock " + path + " is not a regular file");
     while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK)
-            throw std::runtime_error("cannot lock " + path + ": " + std::strerror(errno));
+        if (errno != EWOULDBLOCK) throw std::runtime_error("cannot lock " + path + ": " + std::strerror(errno));
         const std::string pid = holderPid(fd_.get());
         throw std::runtime_error("another host is already running for this suite home (" + path + " is locked" +
                                  (pid.empty() ? std::string() : " by pid " + pid) + ")");

@@ -21,8 +21,8 @@ PluginLoad loadAppAwarePlugin(const std::string& moduleDir) {
     if (!module || status != kLoadOk) {
         result.unsafeFile = status == kLoadVerificationFailed;
         result.error = status == kLoadVerificationFailed ? "plug-in file failed verification"
-                       : status == kLoadNotFound          ? "plug-in not found in " + moduleDir
-                                                          : "plug-in could not be loaded";
+                       : status == kLoadNotFound         ? "plug-in not found in " + moduleDir
+                                                         : "plug-in could not be loaded";
         return result;
     }
     auto create = reinterpret_cast<hub::CreatePluginFn>(::dlsym(module, "CreateAppAwarePlugin"));

@@ -11,7 +11,7 @@ using lxappaware::platform::UniqueFd;
 
 class ShutdownSignals {
 public:
-    ShutdownSignals();   // throws std::runtime_error when signalfd fails
+    ShutdownSignals();  // throws std::runtime_error when signalfd fails
     int fd() const { return fd_.get(); }
     // The signal number read, 0 when none was pending.
     int take();

@@ -40,8 +40,8 @@ auto callExport(const std::string& moduleDir, const char* file, const char* symb
 // Observers (the plug-in) hear an unbind so their timers stop; the binding
 // stored in the account file stays for the next start.
 void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
-    auto shutdown = reinterpret_cast<ShutdownUserCenterFn>(
-        loadedModuleExport(moduleDir, "liblxaccount.so", "ShutdownUserCenter"));
+    auto shutdown =
+        reinterpret_cast<ShutdownUserCenterFn>(loadedModuleExport(moduleDir, "liblxaccount.so", "ShutdownUserCenter"));
     if (shutdown)
         shutdown();
     else if (users)

@@ -4,8 +4,8 @@
 
 namespace lxsuite::vok {
 
-int32_t FingerprintObject::digest(const void* input, int32_t length, int32_t mode, int32_t /*flags*/,
-                                  char16_t* output, int32_t capacity) {
+int32_t FingerprintObject::digest(const void* input, int32_t length, int32_t mode, int32_t /*flags*/, char16_t* output,
+                                  int32_t capacity) {
     if (!output || capacity < kHexLength + 1 || length < 0 || (!input && length > 0) || mode != kSha256) {
         return -1;
     }

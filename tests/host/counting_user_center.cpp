@@ -12,8 +12,7 @@ void noteTextCall(lxtest::CountedState& state) {
     ++state.textCalls;
     const int32_t now = state.count.load();
     int32_t lowest = state.lowestInUse.load();
-    while (now < lowest && !state.lowestInUse.compare_exchange_weak(lowest, now)) {
-    }
+    while (now < lowest && !state.lowestInUse.compare_exchange_weak(lowest, now)) {}
 }
 
 void addRefTo(lxtest::CountedState& state) {

@@ -9,7 +9,7 @@
 namespace lxtest {
 
 struct CountedState {
-    std::atomic<int32_t> count{1};          // the centre's own reference
+    std::atomic<int32_t> count{1};           // the centre's own reference
     std::atomic<int32_t> lowestInUse{1000};  // lowest count seen inside a text call
     std::atomic<int32_t> textCalls{0};
     std::atomic<bool> destroyed{false};

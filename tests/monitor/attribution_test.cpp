@@ -25,7 +25,8 @@ ProcInfo measured(uint32_t pid, const std::string& path, uint64_t cpu, uint64_t 
 class Attribution : public ::testing::Test {
 protected:
     void attribute(const ProcInfo& p, lxsuite::ILocalAppCenter* catalogue) {
-        const lxappaware::Attribution found = attributeProcess(p, catalogue, thresholds, 777, apps, host::HostServices::standard());
+        const lxappaware::Attribution found =
+            attributeProcess(p, catalogue, thresholds, 777, apps, host::HostServices::standard());
         ioSum += found.io;
         if (found.appId) seen.push_back(*found.appId);
     }
@@ -81,11 +82,11 @@ TEST_F(Attribution, EmptyIdentifierIsLookedUpAsSystem) {
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].appId, "");
 
-    const Thresholds withoutSystem = Thresholds::fromText(
-        "<ApplicationAware><Threshold AppID=\"editor\"/><SystemPerf/></ApplicationAware>");
+    const Thresholds withoutSystem =
+        Thresholds::fromText("<ApplicationAware><Threshold AppID=\"editor\"/><SystemPerf/></ApplicationAware>");
     AppInfoList none;
-    const lxappaware::Attribution found = attributeProcess(measured(31, "/usr/bin/blank", 1, 1, 1), &catalogue, withoutSystem, 0, none,
-                                                           host::HostServices::standard());
+    const lxappaware::Attribution found = attributeProcess(measured(31, "/usr/bin/blank", 1, 1, 1), &catalogue,
+                                                           withoutSystem, 0, none, host::HostServices::standard());
     EXPECT_TRUE(none.empty());
     EXPECT_FALSE(found.appId);
     EXPECT_EQ(found.io, 1u);

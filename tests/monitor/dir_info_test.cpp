@@ -55,8 +55,9 @@ TEST_F(DirInfo, CreationTimeOfAFolder) {
     struct statx stx {};
     ASSERT_EQ(statx(AT_FDCWD, root_.c_str(), 0, STATX_BTIME, &stx), 0);
     EXPECT_EQ(creation, static_cast<int64_t>(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000);
-    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     EXPECT_LE(creation, now + 1000);
     EXPECT_GE(creation, now - 600 * 1000);
     EXPECT_TRUE(SimpleGetDirUpdateTimes(root_.string(), nullptr));

@@ -71,7 +71,7 @@ TEST(AppExceptions, ProcessorLimitReachedAtNotBelow) {
 
 TEST(AppExceptions, OrderAndUnitsOfAllThreeKinds) {
     Threshold limits;
-    limits.cpu = 0;        // reached in every window
+    limits.cpu = 0;  // reached in every window
     limits.memory = 50;
     limits.io = 3;
     AppInfo app;

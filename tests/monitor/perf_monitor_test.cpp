@@ -52,13 +52,12 @@ protected:
         fs::create_directories(fs::path(watchedExe_).parent_path());
         fs::copy_file("/bin/sleep", watchedExe_);
         fs::permissions(watchedExe_, fs::perms::owner_all);
-        nlohmann::json catalog = {
-            {"applications",
-             {{{"id", "watched"},
-               {"displayName", "Watched"},
-               {"publisher", "Tests"},
-               {"installLocation", fs::path(watchedExe_).parent_path().string()},
-               {"executables", {watchedExe_}}}}}};
+        nlohmann::json catalog = {{"applications",
+                                   {{{"id", "watched"},
+                                     {"displayName", "Watched"},
+                                     {"publisher", "Tests"},
+                                     {"installLocation", fs::path(watchedExe_).parent_path().string()},
+                                     {"executables", {watchedExe_}}}}}};
         home_.writeCatalog(catalog.dump());
         centre_ = host::notificationCenter();
         ASSERT_NE(centre_, nullptr);
@@ -67,8 +66,7 @@ protected:
     void TearDown() override { centre_->removeObserver(&notifications_); }
 
     std::unique_ptr<PerfMonitor> monitor(const Thresholds& thresholds) {
-        return std::make_unique<PerfMonitor>("tester", thresholds,
-                                             std::make_unique<lxtest::RecordingDatabase>(writes_),
+        return std::make_unique<PerfMonitor>("tester", thresholds, std::make_unique<lxtest::RecordingDatabase>(writes_),
                                              [](int64_t) { usleep(20000); });
     }
     std::unique_ptr<lxtest::ChildProcess> startWatched() {
@@ -154,7 +152,8 @@ TEST_F(MonitorCycle, StatisticsLineEverySecondCycleOfTheProcess) {
         m->takeSamples();
         const std::string log = home_.logText();
         EXPECT_EQ(count(log, "[SoftwareAppWareLogStatistics] " + name + "|watched|"), due ? 1u : 0u)
-            << "cycle " << cycle << "\n" << log;
+            << "cycle " << cycle << "\n"
+            << log;
         EXPECT_EQ(count(log, "perfmon, samples start."), 1u);
     }
 }
@@ -195,10 +194,10 @@ TEST_F(MonitorCycle, StoringFailuresAreLoggedAndTheNextCycleStores) {
     home_.clearLog();
     EXPECT_NO_THROW(m->takeSamples());
     const std::string log = home_.logText();
-    for (const char* step : {"addUsageTime", "insertAppRecords", "saveProcRuns", "insertSystemScore",
-                             "insertExceptionRecords"}) {
-        EXPECT_EQ(count(log, std::string("perfmon, store failed[ ") + step + " ], error[ injected"), 1u)
-            << step << "\n" << log;
+    for (const char* step :
+         {"addUsageTime", "insertAppRecords", "saveProcRuns", "insertSystemScore", "insertExceptionRecords"}) {
+        EXPECT_EQ(count(log, std::string("perfmon, store failed[ ") + step + " ], error[ injected"), 1u) << step << "\n"
+                                                                                                         << log;
     }
     EXPECT_NE(log.find("ERROR monitor/perfmon"), std::string::npos);
     EXPECT_TRUE(notifications_.times.empty());  // nothing was stored

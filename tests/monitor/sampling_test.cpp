@@ -115,7 +115,9 @@ TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
     namespace fs = std::filesystem;
     char folderName[] = "/tmp/lxaw-bytes-XXXXXX";
     ASSERT_NE(mkdtemp(folderName), nullptr);
-    const std::string program = std::string(folderName) + "/sl\xff" "eep";
+    const std::string program = std::string(folderName) +
+                                "/sl\xff"
+                                "eep";
     fs::copy_file("/bin/sleep", program);
     lxtest::ChildProcess child({program, "30"});
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
@@ -131,16 +133,22 @@ TEST(ProcessSampler, ProgramNamedInOtherBytesMatchesItsCatalogueEntry) {
 
     lxtest::FakeCatalogue catalogue;
     catalogue.add(program, "odd");
-    catalogue.add(std::string(folderName) + "/sl\xef\xbf\xbd" "eep", "replaced");
+    catalogue.add(std::string(folderName) +
+                      "/sl\xef\xbf\xbd"
+                      "eep",
+                  "replaced");
     const Thresholds thresholds = Thresholds::fromText(
         R"(<ApplicationAware><Threshold AppID="odd,replaced"><CPU>50</CPU></Threshold></ApplicationAware>)");
     AppInfoList apps;
-    const Attribution attributed = attributeProcess(*found, &catalogue, thresholds, 1, apps, host::HostServices::standard());
+    const Attribution attributed =
+        attributeProcess(*found, &catalogue, thresholds, 1, apps, host::HostServices::standard());
     EXPECT_EQ(attributed.appId, std::optional<std::string>("odd"));
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].path, program);
     const std::string line = statisticsLine(apps[0], SystemTotals{1, 1}, 1);
-    EXPECT_EQ(line.substr(0, line.find('|', line.find('|') + 1)), "sl\xef\xbf\xbd" "eep|odd");
+    EXPECT_EQ(line.substr(0, line.find('|', line.find('|') + 1)),
+              "sl\xef\xbf\xbd"
+              "eep|odd");
 
     child.stop();
     fs::remove_all(folderName);
@@ -248,8 +256,7 @@ TEST(HostDescription, UnknownSystemThenProcessorCountAndGigabytes) {
     EXPECT_EQ(text.rfind("Unknown_", 0), 0u) << text;
     const auto last = text.rfind('_');
     const auto count = text.rfind('_', last - 1);
-    EXPECT_EQ(text.substr(count + 1, last - count - 1),
-              std::to_string(std::thread::hardware_concurrency()));
+    EXPECT_EQ(text.substr(count + 1, last - count - 1), std::to_string(std::thread::hardware_concurrency()));
     EXPECT_GT(std::stoll(text.substr(last + 1)), 0);
     EXPECT_EQ(&hostDescription(), &hostDescription());
 }
@@ -276,9 +283,13 @@ public:
         tzset();
     }
     ~TimeZone() {
-        if (had_) setenv("TZ", previous_.c_str(), 1); else unsetenv("TZ");
+        if (had_)
+            setenv("TZ", previous_.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
+
 private:
     std::string previous_;
     bool had_ = false;

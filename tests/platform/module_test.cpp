@@ -49,8 +49,6 @@ TEST(FindLoadedModule, FindsALoadedModuleByItsName) {
     dlclose(own);
 }
 
-TEST(ModuleFolderOf, UnknownAddressGivesEmpty) {
-    EXPECT_EQ(moduleFolderOf(nullptr), "");
-}
+TEST(ModuleFolderOf, UnknownAddressGivesEmpty) { EXPECT_EQ(moduleFolderOf(nullptr), ""); }
 
 }  // namespace

@@ -25,7 +25,9 @@ TEST(FileNamePart, AfterLastSeparator) {
 
 // A Linux file name is bytes; none of them may be lost on the way.
 TEST(PathBytes, NamesInOtherBytesPassThrough) {
-    const std::string name = "sl\xff" "eep \xc3(";
+    const std::string name =
+        "sl\xff"
+        "eep \xc3(";
     EXPECT_EQ(joinPath("/tmp/x", name), "/tmp/x/" + name);
     EXPECT_EQ(fileNamePart("/tmp/x/" + name), name);
 }
@@ -33,12 +35,18 @@ TEST(PathBytes, NamesInOtherBytesPassThrough) {
 class EnvironmentGuard {
 public:
     explicit EnvironmentGuard(const char* name) : name_(name) {
-        if (const char* value = getenv(name)) { had_ = true; value_ = value; }
+        if (const char* value = getenv(name)) {
+            had_ = true;
+            value_ = value;
+        }
     }
     ~EnvironmentGuard() {
-        if (had_) setenv(name_, value_.c_str(), 1);
-        else unsetenv(name_);
+        if (had_)
+            setenv(name_, value_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
+
 private:
     const char* name_;
     bool had_ = false;

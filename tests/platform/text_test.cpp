@@ -15,27 +15,23 @@ struct Utf8Case {
 
 class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToUtf16, Decodes) {
-    EXPECT_EQ(utf8ToUtf16(GetParam().utf8), GetParam().utf16);
-}
+TEST_P(Utf8ToUtf16, Decodes) { EXPECT_EQ(utf8ToUtf16(GetParam().utf8), GetParam().utf16); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8ToUtf16,
-    ::testing::Values(
-        Utf8Case{"empty", "", u""},
-        Utf8Case{"ascii", "C:/Program Files", u"C:/Program Files"},
-        Utf8Case{"twoAndThreeBytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
-        Utf8Case{"fourBytesToPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
-        Utf8Case{"highestCodePoint", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
-        Utf8Case{"strayContinuation", "a\x80z", u"a\uFFFDz"},
-        Utf8Case{"invalidLead", "\xFF\xC0\xC1", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"overlongThree", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"encodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"aboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        Utf8Case{"truncatedAtEnd", "ab\xE2\x82", u"ab\uFFFD"},
-        Utf8Case{"truncatedBeforeAscii", "\xF0\x9F\x98z", u"\uFFFDz"},
-        Utf8Case{"embeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8ToUtf16,
+                         ::testing::Values(Utf8Case{"empty", "", u""},
+                                           Utf8Case{"ascii", "C:/Program Files", u"C:/Program Files"},
+                                           Utf8Case{"twoAndThreeBytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+                                           Utf8Case{"fourBytesToPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+                                           Utf8Case{"highestCodePoint", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+                                           Utf8Case{"strayContinuation", "a\x80z", u"a\uFFFDz"},
+                                           Utf8Case{"invalidLead", "\xFF\xC0\xC1", u"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"overlongThree", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"encodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"aboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+                                           Utf8Case{"truncatedAtEnd", "ab\xE2\x82", u"ab\uFFFD"},
+                                           Utf8Case{"truncatedBeforeAscii", "\xF0\x9F\x98z", u"\uFFFDz"},
+                                           Utf8Case{"embeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf16ToUtf8, EncodesPairsAndReplacesLoneSurrogates) {
     EXPECT_EQ(utf16ToUtf8(u"\u00E9\u20AC"), "\xC3\xA9\xE2\x82\xAC");
@@ -52,11 +48,11 @@ TEST(Utf16ToUtf8, RoundTripsEveryPlane) {
 }
 
 TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
-    for (const char* good : {"", "plain", "j\xC3\xBCrgen", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                             "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF"})
+    for (const char* good :
+         {"", "plain", "j\xC3\xBCrgen", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF"})
         EXPECT_TRUE(isValidUtf8(good)) << ::testing::PrintToString(std::string(good));
-    for (const char* bad : {"\xFF", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                            "\xE2\x82", "\xF5\x80\x80\x80"})
+    for (const char* bad : {"\xFF", "a\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
+                            "\xF5\x80\x80\x80"})
         EXPECT_FALSE(isValidUtf8(bad)) << ::testing::PrintToString(std::string(bad));
 }
 

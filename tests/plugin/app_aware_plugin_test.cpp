@@ -167,8 +167,9 @@ TEST_F(PluginTest, MonitorPeriodTooLongSaturatesAndIsLogged) {
         EXPECT_EQ(countOf(log, c.timeout), 1u) << log;
         EXPECT_EQ(countOf(log, "ERROR lxappaware:"), c.logged ? 1u : 0u) << log;
         if (c.logged) {
-            EXPECT_EQ(countOf(log, "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
-                                   ", using ms: 4294967294 \n"),
+            EXPECT_EQ(countOf(log,
+                              "AppAwarePlugin::onBind monitor period too long, seconds: 4999999 "
+                              ", using ms: 4294967294 \n"),
                       1u)
                 << log;
         }
@@ -241,8 +242,10 @@ TEST_F(PluginTest, ConcurrentBindAndUnbindEndConsistent) {
             workers.emplace_back([&, i] {
                 while (!go) std::this_thread::yield();
                 for (int n = 0; n < 10; ++n) {
-                    if ((i + n) % 2 == 0) plugin.onBind("tester");
-                    else plugin.onUnbind();
+                    if ((i + n) % 2 == 0)
+                        plugin.onBind("tester");
+                    else
+                        plugin.onUnbind();
                 }
             });
         go = true;

@@ -52,8 +52,11 @@ TEST(PluginLibrary, InternalsAreNotExported) {
     void* library = dlopen(file.c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_NE(dlsym(library, "CreateAppAwarePlugin"), nullptr);
-    EXPECT_EQ(dlsym(library, "_ZN10lxappaware4host8writeLogENS0_8LogLevelEPKciS3_RKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
-              nullptr);
+    EXPECT_EQ(
+        dlsym(
+            library,
+            "_ZN10lxappaware4host8writeLogENS0_8LogLevelEPKciS3_RKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE"),
+        nullptr);
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ TEST_P(RefCountTable, FollowsTheFloatingAlgorithm) {
     EXPECT_EQ(object->refCount(), 0x10000000);
     std::vector<int32_t> results;
     for (Op op : c.ops) {
-        if (op == Op::AddRef) object->addRef();
-        else results.push_back(object->release());
+        if (op == Op::AddRef)
+            object->addRef();
+        else
+            results.push_back(object->release());
     }
     EXPECT_EQ(results, c.releaseResults);
     EXPECT_EQ(!deaths.empty(), c.destroyed);
@@ -54,13 +56,13 @@ TEST_P(RefCountTable, FollowsTheFloatingAlgorithm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefCountTable,
-    ::testing::Values(
-        RefCase{"FreshRelease", {Op::Release}, {1}, true},
-        RefCase{"AddRefRelease", {Op::AddRef, Op::Release}, {1}, true},
-        RefCase{"TwoAddRefsOneRelease", {Op::AddRef, Op::AddRef, Op::Release}, {2}, false},
-        RefCase{"ThreeUpThreeDown",
-                {Op::AddRef, Op::AddRef, Op::AddRef, Op::Release, Op::Release, Op::Release},
-                {3, 2, 1}, true}),
+    ::testing::Values(RefCase{"FreshRelease", {Op::Release}, {1}, true},
+                      RefCase{"AddRefRelease", {Op::AddRef, Op::Release}, {1}, true},
+                      RefCase{"TwoAddRefsOneRelease", {Op::AddRef, Op::AddRef, Op::Release}, {2}, false},
+                      RefCase{"ThreeUpThreeDown",
+                              {Op::AddRef, Op::AddRef, Op::AddRef, Op::Release, Op::Release, Op::Release},
+                              {3, 2, 1},
+                              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QueryArray, FirstAddRefOfAFloatingObjectLeavesOne) {

@@ -101,8 +101,7 @@ std::vector<int64_t> scoreTimes(lxappaware::SystemScoreArray& array) {
     return times;
 }
 
-lxappaware::ExceptionRecordModel exceptionRow(std::string subject, int subjectType, int64_t at,
-                                              int type) {
+lxappaware::ExceptionRecordModel exceptionRow(std::string subject, int subjectType, int64_t at, int type) {
     lxappaware::ExceptionRecordModel row;
     row.subject = std::move(subject);
     row.subject_type = subjectType;
@@ -200,8 +199,7 @@ TEST_F(QuerySessionTest, ScoresRespectSinceAndHalfOpenRanges) {
     EXPECT_EQ(exact->getItem(0)->getScore(), 80);
     EXPECT_EQ(exact->getItem(0)->getWarn(), 2);
     // The end itself is outside.
-    EXPECT_EQ(scoreTimes(*adopt(ex->getSystemScoresInRange(t - 1, 11))),
-              (std::vector<int64_t>{t - 1, t}));
+    EXPECT_EQ(scoreTimes(*adopt(ex->getSystemScoresInRange(t - 1, 11))), (std::vector<int64_t>{t - 1, t}));
 }
 
 TEST_F(QuerySessionTest, ExceptionCountsSkipStrayTypesAndSubjects) {
@@ -209,9 +207,9 @@ TEST_F(QuerySessionTest, ExceptionCountsSkipStrayTypesAndSubjects) {
         exceptionRow("system", 1, now - kHour, 1),
         exceptionRow("system", 1, now - kHour, 1),
         exceptionRow("system", 1, now - kHour, 3),
-        exceptionRow("system", 1, now - kHour, 5),       // stray type
-        exceptionRow("system", 1, now - 40 * kDay, 2),   // outside 30 days
-        exceptionRow("system", 2, now - kHour, 2),       // an application named "system"
+        exceptionRow("system", 1, now - kHour, 5),      // stray type
+        exceptionRow("system", 1, now - 40 * kDay, 2),  // outside 30 days
+        exceptionRow("system", 2, now - kHour, 2),      // an application named "system"
         exceptionRow("app.a", 2, now - kHour, 1),
         exceptionRow("app.a", 2, now - 2 * kHour, 7),
         exceptionRow("app.b", 2, now - 3 * kHour, 2),
@@ -243,9 +241,9 @@ TEST_F(QuerySessionTest, ExceptionCountsSkipStrayTypesAndSubjects) {
 TEST_F(QuerySessionTest, TopUsageKeepsSevenCataloguedLargestFirstInKeyOrderOnTies) {
     // Nine catalogued applications with uncatalogued ones between them.
     std::vector<CatalogApp> apps;
-    const std::vector<std::pair<std::string, int>> usage = {
-        {"c1", 3}, {"c2", 9}, {"c3", 1}, {"c4", 6}, {"c5", 6}, {"c6", 2},
-        {"c7", 8}, {"c8", 4}, {"c9", 5}, {"u1", 10}, {"u2", 7}, {"u3", 6}};
+    const std::vector<std::pair<std::string, int>> usage = {{"c1", 3}, {"c2", 9},  {"c3", 1}, {"c4", 6},
+                                                            {"c5", 6}, {"c6", 2},  {"c7", 8}, {"c8", 4},
+                                                            {"c9", 5}, {"u1", 10}, {"u2", 7}, {"u3", 6}};
     for (const auto& [id, n] : usage) {
         if (id[0] == 'c') apps.push_back({id, "Name " + id, "icon-" + id, "", {}});
         addUsage(id, now - kDay, n - n / 2);
@@ -255,9 +253,8 @@ TEST_F(QuerySessionTest, TopUsageKeepsSevenCataloguedLargestFirstInKeyOrderOnTie
     home->writeCatalog(catalogText(apps));
     auto ex = session();
 
-    const std::vector<UsageRow> top = {{"c2", "Name c2", 9}, {"c7", "Name c7", 8},
-                                       {"c4", "Name c4", 6}, {"c5", "Name c5", 6},
-                                       {"c9", "Name c9", 5}, {"c8", "Name c8", 4},
+    const std::vector<UsageRow> top = {{"c2", "Name c2", 9}, {"c7", "Name c7", 8}, {"c4", "Name c4", 6},
+                                       {"c5", "Name c5", 6}, {"c9", "Name c9", 5}, {"c8", "Name c8", 4},
                                        {"c1", "Name c1", 3}};
     auto array = adopt(ex->getTopAppUsageTimes(30));
     EXPECT_EQ(usageRows(*array), top);
@@ -277,8 +274,8 @@ TEST_F(QuerySessionTest, TopUsageKeepsSevenCataloguedLargestFirstInKeyOrderOnTie
 
 TEST_F(QuerySessionTest, TopExceptionsKeepFourCataloguedInCountOrder) {
     std::vector<lxappaware::ExceptionRecordModel> rows;
-    const std::vector<std::pair<std::string, int>> counts = {
-        {"e1", 5}, {"e2", 9}, {"e3", 2}, {"e4", 9}, {"e5", 1}, {"x-unknown", 7}};
+    const std::vector<std::pair<std::string, int>> counts = {{"e1", 5}, {"e2", 9}, {"e3", 2},
+                                                             {"e4", 9}, {"e5", 1}, {"x-unknown", 7}};
     for (const auto& [id, n] : counts)
         for (int i = 0; i < n; ++i) rows.push_back(exceptionRow(id, 2, now - kHour - i, 1));
     db->insertExceptionRecords(rows);
@@ -295,8 +292,7 @@ TEST_F(QuerySessionTest, TopExceptionsKeepFourCataloguedInCountOrder) {
         // append, not literal + string: GCC 12 falsely warns (-Wrestrict) on that
         EXPECT_EQ(std::string(item->getDisplayName()), std::string("E").append(item->getAppId() + 1));
     }
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{
-                       {"e2", 9}, {"e4", 9}, {"e1", 5}, {"e3", 2}}));
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{{"e2", 9}, {"e4", 9}, {"e1", 5}, {"e3", 2}}));
 }
 
 TEST_F(QuerySessionTest, WithoutACatalogueTheNamedListsAreEmpty) {
@@ -319,8 +315,7 @@ TEST_F(QuerySessionTest, SumsAboveTheThirtyTwoBitRangeGiveTheirLowBits) {
     home->writeCatalog(catalogText({{"big", "Big", "", "", {}}}));
     const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(6000000000LL));
     auto ex = session();
-    EXPECT_EQ(usageRows(*adopt(ex->getTopAppUsageTimes(30))),
-              (std::vector<UsageRow>{{"big", "Big", low}}));
+    EXPECT_EQ(usageRows(*adopt(ex->getTopAppUsageTimes(30))), (std::vector<UsageRow>{{"big", "Big", low}}));
     EXPECT_EQ(adopt(ex->getAppUsageTime("big"))->getDuration(), low);
 }
 
@@ -334,10 +329,12 @@ TEST_F(QuerySessionTest, AppUsageTimeMeasuresInstallAndDataFolders) {
     // The placeholder in capitals is a plain folder name.
     const std::string literal = makeFolder(home->file("lit/%APPDATA%/tool"));
     writeBytes(literal + "/cache", 7);
-    home->writeCatalog(catalogText(
-        {{"tool", "Tool \xC3\xA9", "icon \xE2\x9C\x93", install,
-          {"%appdata%/tool-data", home->file("lit/%APPDATA%/tool"), "%appdata%/missing"}},
-         {"gone", "Gone", "", home->file("apps/not-there"), {"%appdata%/tool-data"}}}));
+    home->writeCatalog(catalogText({{"tool",
+                                     "Tool \xC3\xA9",
+                                     "icon \xE2\x9C\x93",
+                                     install,
+                                     {"%appdata%/tool-data", home->file("lit/%APPDATA%/tool"), "%appdata%/missing"}},
+                                    {"gone", "Gone", "", home->file("apps/not-there"), {"%appdata%/tool-data"}}}));
     addUsage("tool", now - kDay, 2);
     addUsage("tool", now - 100 * kDay, 3);
     addUsage("gone", now - kDay, 1);
@@ -350,8 +347,8 @@ TEST_F(QuerySessionTest, AppUsageTimeMeasuresInstallAndDataFolders) {
     EXPECT_EQ(tool->getDuration(), 5);  // every row, whatever its day
     EXPECT_EQ(tool->getDiskUsage(), 1000 + 234 + 50 + 7);
     // The birth time of the install folder, in Unix ms, as the kernel keeps it.
-    if (struct statx stx {}; statx(AT_FDCWD, install.c_str(), 0, STATX_BTIME, &stx) == 0 &&
-                             (stx.stx_mask & STATX_BTIME)) {
+    if (struct statx stx{};
+        statx(AT_FDCWD, install.c_str(), 0, STATX_BTIME, &stx) == 0 && (stx.stx_mask & STATX_BTIME)) {
         EXPECT_EQ(tool->getUpdateTime(),
                   static_cast<int64_t>(stx.stx_btime.tv_sec) * 1000 + stx.stx_btime.tv_nsec / 1000000);
         EXPECT_NEAR(static_cast<double>(tool->getUpdateTime()), static_cast<double>(now), 60e3);
@@ -419,7 +416,10 @@ TEST_F(QuerySessionTest, DiagnosticsTakeTheClosedRange) {
 TEST_F(QuerySessionTest, RunsAreThoseOverlappingTheRange) {
     const int64_t start = now - 10 * kHour;
     const int64_t end = start + 2 * kHour;
-    struct Run { const char* label; int64_t from, to; };
+    struct Run {
+        const char* label;
+        int64_t from, to;
+    };
     const std::vector<Run> runs = {
         {"before", start - 3 * kHour, start - kHour},
         {"into", start - kHour, start + kHour},

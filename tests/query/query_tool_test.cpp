@@ -67,8 +67,10 @@ protected:
         std::filesystem::create_directories(install);
         std::ofstream(install + "/editor.bin") << std::string(4096, 'e');
         home->writeCatalog(json{{"applications",
-                                 {{{"id", "editor"}, {"displayName", "Editor"},
-                                   {"displayIcon", "ed.png"}, {"installLocation", install},
+                                 {{{"id", "editor"},
+                                   {"displayName", "Editor"},
+                                   {"displayIcon", "ed.png"},
+                                   {"installLocation", install},
                                    {"dataFolders", json::array()}},
                                   {{"id", "shell"}, {"displayName", "Shell\x1b[31m"}}}}}
                                .dump());

@@ -87,7 +87,7 @@ TEST_F(AppAwareDBTest, DiagnosticsUseAClosedRangeAndRunsAnOverlap) {
     std::sort(stamps.begin(), stamps.end());
     EXPECT_EQ(stamps, (std::vector<int64_t>{100, 150}));
 
-    db->saveProcRuns({{0, "editor", 10, 99, false}, {0, "editor", 10, 100, false}});   // one run, end 100
+    db->saveProcRuns({{0, "editor", 10, 99, false}, {0, "editor", 10, 100, false}});  // one run, end 100
     db->saveProcRuns({{0, "editor", 150, 400, false}, {0, "editor", 151, 400, false}});
     std::vector<int64_t> starts;
     for (const auto& run : db->procRunsOverlapping("editor", 100, 50)) starts.push_back(run.create_time);
@@ -141,11 +141,10 @@ void expectEverythingEmpty(AppAwareDB& db) {
 
 TEST_F(AppAwareDBTest, AnUnsafeAccountIdentifierOpensNothing) {
     db.reset();
-    const std::vector<std::string> hostile = {"a/b", "../x", "a\\b", std::string("a\0b", 3), "a\nb",
-                                              "tab\there", "\x7f", ".", "..",
-                                              // ill-formed UTF-8: would share a folder through U+FFFD
-                                              "user\xff", "user\xfe", "\xc0\xaf", "\xed\xa0\x80",
-                                              "\xf4\x90\x80\x80", "cut\xe2\x82", "a\xc3", "..\xc3"};
+    const std::vector<std::string> hostile = {
+        "a/b", "../x", "a\\b", std::string("a\0b", 3), "a\nb", "tab\there", "\x7f", ".", "..",
+        // ill-formed UTF-8: would share a folder through U+FFFD
+        "user\xff", "user\xfe", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "cut\xe2\x82", "a\xc3", "..\xc3"};
     for (const std::string& account : hostile) {
         SCOPED_TRACE(::testing::PrintToString(account));
         home->clearLog();
@@ -187,7 +186,9 @@ TEST_F(AppAwareDBTest, AUtf8AccountIdentifierGetsAFolderNamedExactlyAfterIt) {
         auto other = AppAwareDB::create(account);
         other->insertSystemScore({0, 1, 50, 0});
         EXPECT_TRUE(fs::exists(databasePath(account)));
-        EXPECT_EQ(lxtest::RawDatabase(databasePath(account), keyFor(account)).integer("SELECT count(*) FROM system_score"), 1);
+        EXPECT_EQ(
+            lxtest::RawDatabase(databasePath(account), keyFor(account)).integer("SELECT count(*) FROM system_score"),
+            1);
     }
 }
 

@@ -42,7 +42,7 @@ const std::string kTesterKey = "e664285ae3c30b60a7fa0541c8a39075534ad242deaa6190
 //   printf "$SEED|$ID" | openssl dgst -sha256 -r               (empty account)
 struct KeyCase {
     const char* name;
-    std::string seedFile;   // Config/seed as stored
+    std::string seedFile;  // Config/seed as stored
     std::string account;
     std::string key;
     friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -79,9 +79,7 @@ struct LockNameCase {
 
 class LockNameContract : public lxtest::StorageTest, public ::testing::WithParamInterface<LockNameCase> {};
 
-TEST_P(LockNameContract, IsTheKnownValue) {
-    EXPECT_EQ(makeDatabaseLockName(GetParam().path), GetParam().lockName);
-}
+TEST_P(LockNameContract, IsTheKnownValue) { EXPECT_EQ(makeDatabaseLockName(GetParam().path), GetParam().lockName); }
 
 INSTANTIATE_TEST_SUITE_P(
     Known, LockNameContract,
@@ -145,13 +143,13 @@ TEST_P(SealedConfigKeyContract, OpensWhatTheKnownKeySealed) {
     EXPECT_EQ(lxsuite::decryptWithSeed(sealed, kSeed + "x"), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Known, SealedConfigKeyContract,
-    ::testing::Values(SealCase{"ascendingSalt", "000102030405060708090a0b0c0d0e0f",
-                               "44bb52717b7d1ad4b4fa2a56beacb4867cae1407f5ab20281e8fb94f54bc4d54"},
-                      SealCase{"descendingSalt", "f0e0d0c0b0a090807060504030201000",
-                               "c9c88888610337aa9beacbad22d86c898db6bbc6310198dad3b04c5f8f7f276a"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Known, SealedConfigKeyContract,
+                         ::testing::Values(SealCase{"ascendingSalt", "000102030405060708090a0b0c0d0e0f",
+                                                    "44bb52717b7d1ad4b4fa2a56beacb4867cae1407f5ab20281e8fb94f54bc4d54"},
+                                           SealCase{
+                                               "descendingSalt", "f0e0d0c0b0a090807060504030201000",
+                                               "c9c88888610337aa9beacbad22d86c898db6bbc6310198dad3b04c5f8f7f276a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealedConfigFormat, SealsInTheLayoutThatIsRead) {
     const std::string plain = "<ApplicationAware/>";
@@ -176,12 +174,10 @@ const Rows kExceptionRecords = {{"1", "system", "1", "1700000060000", "1", "95"}
                                 {"2", "system", "1", "1700000120000", "3", "612"},
                                 {"3", kEditor, "2", "1700000060000", "2", "88"},
                                 {"4", kOther, "2", "1700000120000", "1", "100"}};
-const Rows kUsageTimes = {{"1", kEditor, "1699920000000", "3"},
-                          {"2", kOther, "1699920000000", "1"},
-                          {"3", kEditor, "1700006400000", "1"}};
-const Rows kSystemScores = {{"1", "1700000060000", "87", "1"},
-                            {"2", "1700000120000", "100", "0"},
-                            {"3", "1700000180000", "0", "1"}};
+const Rows kUsageTimes = {
+    {"1", kEditor, "1699920000000", "3"}, {"2", kOther, "1699920000000", "1"}, {"3", kEditor, "1700006400000", "1"}};
+const Rows kSystemScores = {
+    {"1", "1700000060000", "87", "1"}, {"2", "1700000120000", "100", "0"}, {"3", "1700000180000", "0", "1"}};
 
 std::string text(int64_t value) { return std::to_string(value); }
 
@@ -196,8 +192,8 @@ Rows rowsOf(std::vector<AppDiagnosticModel> records) {
     std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
     Rows rows;
     for (const auto& r : records)
-        rows.push_back({text(r.id), r.appid, text(r.cpu), text(r.io), text(r.memory), text(r.timestamp),
-                        text(r.exception_type)});
+        rows.push_back(
+            {text(r.id), r.appid, text(r.cpu), text(r.io), text(r.memory), text(r.timestamp), text(r.exception_type)});
     return rows;
 }
 
@@ -217,8 +213,7 @@ protected:
 
     void install(const std::string& dataFile, const std::string& target) {
         fs::create_directories(fs::path(target).parent_path());
-        fs::copy_file(fs::path(lxtest::contractDataDir()) / dataFile, target,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(lxtest::contractDataDir()) / dataFile, target, fs::copy_options::overwrite_existing);
         ::chmod(target.c_str(), 0600);
     }
 
@@ -258,8 +253,7 @@ TEST_F(GoldenFileTest, AHistoryOfAnEarlierBuildOpensAndReadsBackRowByRow) {
         EXPECT_EQ(rowsOf(db->appRecordsIn(kEditor, start, span)), (Rows{kAppRecords[0], kAppRecords[2]}));
         EXPECT_EQ(rowsOf(db->appRecordsIn(kOther, start, span)), Rows{kAppRecords[1]});
         EXPECT_EQ(db->systemExceptionCountsIn(start, span), (std::vector<int32_t>{1, 0, 1}));
-        EXPECT_EQ(db->appExceptionCountsIn(start, span),
-                  (std::map<std::string, int32_t>{{kEditor, 1}, {kOther, 1}}));
+        EXPECT_EQ(db->appExceptionCountsIn(start, span), (std::map<std::string, int32_t>{{kEditor, 1}, {kOther, 1}}));
         EXPECT_EQ(db->appExceptionCount(kEditor, 2, 1700000060000, 1), 1);
         EXPECT_EQ(db->appExceptionCount(kOther, 1, 1700000120000, 1), 1);
         EXPECT_EQ(db->totalUsageTime(kEditor), 4);
@@ -306,8 +300,7 @@ TEST_F(GoldenFileTest, ASealedConfigurationOfAnEarlierBuildStillDecrypts) {
     const auto editor = record.find(kEditor);
     ASSERT_TRUE(editor);
     EXPECT_EQ(record.find(kOther), editor);
-    EXPECT_EQ(std::tie(editor->cpu, editor->cpuLevel, editor->memory, editor->memoryLevel, editor->io,
-                       editor->ioLevel),
+    EXPECT_EQ(std::tie(editor->cpu, editor->cpuLevel, editor->memory, editor->memoryLevel, editor->io, editor->ioLevel),
               std::make_tuple(uint8_t{80}, 2, uint8_t{50}, 1, int64_t{700}, 3));
     ASSERT_TRUE(record.find(""));
     EXPECT_EQ(record.find("")->cpu, 95);
@@ -315,8 +308,7 @@ TEST_F(GoldenFileTest, ASealedConfigurationOfAnEarlierBuildStillDecrypts) {
     EXPECT_EQ(std::tie(record.systemPerf->cpu, record.systemPerf->memory, record.systemPerf->io),
               std::make_tuple(uint8_t{90}, uint8_t{85}, int64_t{1200}));
     ASSERT_EQ(record.systemPerf->tiers.size(), 3u);
-    EXPECT_EQ(std::tie(record.systemPerf->tiers[1].io, record.systemPerf->tiers[1].score),
-              std::make_tuple(500, 60));
+    EXPECT_EQ(std::tie(record.systemPerf->tiers[1].io, record.systemPerf->tiers[1].score), std::make_tuple(500, 60));
 
     home->writeFile("Config/seed", kSeed + "0");
     EXPECT_NE(host::decryptFile(path, plain), 0);

@@ -154,8 +154,7 @@ const FailureCase kCases[] = {
      },
      true, false},
     {"DescriptorLimitReached", false,
-     [](const std::string&) -> std::shared_ptr<void> { return std::make_shared<DescriptorsExhausted>(); }, true,
-     false},
+     [](const std::string&) -> std::shared_ptr<void> { return std::make_shared<DescriptorsExhausted>(); }, true, false},
     {"DamagedFirstPage", false,
      [](const std::string& path) -> std::shared_ptr<void> {
          std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -51,8 +51,7 @@ std::optional<int> exitCodeOfChild(const std::function<bool()>& body) {
         bool ok = false;
         try {
             ok = body();
-        } catch (...) {
-        }
+        } catch (...) {}
         _exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -70,12 +69,16 @@ class LockDirOverride {
 public:
     explicit LockDirOverride(const std::string* folder) {
         if (const char* previous = std::getenv("LXSUITE_LOCK_DIR")) previous_ = previous;
-        if (folder) setenv("LXSUITE_LOCK_DIR", folder->c_str(), 1);
-        else unsetenv("LXSUITE_LOCK_DIR");
+        if (folder)
+            setenv("LXSUITE_LOCK_DIR", folder->c_str(), 1);
+        else
+            unsetenv("LXSUITE_LOCK_DIR");
     }
     ~LockDirOverride() {
-        if (previous_) setenv("LXSUITE_LOCK_DIR", previous_->c_str(), 1);
-        else unsetenv("LXSUITE_LOCK_DIR");
+        if (previous_)
+            setenv("LXSUITE_LOCK_DIR", previous_->c_str(), 1);
+        else
+            unsetenv("LXSUITE_LOCK_DIR");
     }
     LockDirOverride(const LockDirOverride&) = delete;
     LockDirOverride& operator=(const LockDirOverride&) = delete;
@@ -144,7 +147,7 @@ public:
     }
     OtherUserHoldingLocks(const OtherUserHoldingLocks&) = delete;
     OtherUserHoldingLocks& operator=(const OtherUserHoldingLocks&) = delete;
-    int held() const { return held_; }   // -1 when the child did not start
+    int held() const { return held_; }  // -1 when the child did not start
 
 private:
     pid_t pid_ = -1;
@@ -174,8 +177,7 @@ TEST_F(IpLockTest, LockNamesFoldAsciiCaseOnly) {
     EXPECT_NE(makeDatabaseLockName(u"/\u00C4.dat"), makeDatabaseLockName(u"/\u00E4.dat"));
     EXPECT_NE(makeDatabaseLockName(u"/a.dat"), makeDatabaseLockName(u"/b.dat"));
     EXPECT_NE(home->logText().find("INFO storage/storage:"), std::string::npos);
-    EXPECT_NE(home->logText().find("makeDatabaseLockName pathFile[ /home/user/appaware.dat ] \n"),
-              std::string::npos);
+    EXPECT_NE(home->logText().find("makeDatabaseLockName pathFile[ /home/user/appaware.dat ] \n"), std::string::npos);
 }
 
 TEST_F(IpLockTest, TheLockFileIsOwnerOnlyAndNeverALink) {
@@ -373,7 +375,7 @@ TEST_F(IpLockTest, TheDefaultLockFolderIsPrivateToTheUser) {
     // How an earlier run or the user left the suite home's lock folder.
     const struct {
         const char* what;
-        int mode;   // -1: missing
+        int mode;  // -1: missing
     } cases[] = {{"missing", -1}, {"readable by all", 0755}, {"writable by all", 01777}, {"private", 0700}};
     LockDirOverride noOverride(nullptr);
     const std::string folder = home->file("Locks");
@@ -414,14 +416,13 @@ TEST_F(OtherUserLockTest, ALockFolderOthersControlIsNotUsed) {
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
     const struct {
         const char* what;
-        bool isOverride;   // else the suite home's own lock folder
+        bool isOverride;  // else the suite home's own lock folder
         std::function<void(const std::string&)> make;
-        int error;         // 0: used
+        int error;  // 0: used
     } cases[] = {
         {"a symbolic link to a folder", false,
          [&](const std::string& f) { fs::create_directory_symlink(elsewhere, f); }, ENOTDIR},
-        {"a regular file", false, [&](const std::string& f) { home->writeFile(fs::path(f).filename(), ""); },
-         ENOTDIR},
+        {"a regular file", false, [&](const std::string& f) { home->writeFile(fs::path(f).filename(), ""); }, ENOTDIR},
         {"another user's folder", false,
          [&](const std::string& f) {
              mkdir(f.c_str(), 0700);

@@ -24,8 +24,8 @@ const std::string kEditor = "com.example.editor";
 const std::string kOther = "org.example.\xC3\x84rger-\xF0\x9F\x98\x80";
 
 void writeHistory(AppAwareDB& db) {
-    db.saveProcRuns({{0, kEditor, 1700000000000, 1700000060000, false},
-                     {0, kOther, 1700000030000, 1700000030000, false}});
+    db.saveProcRuns(
+        {{0, kEditor, 1700000000000, 1700000060000, false}, {0, kOther, 1700000030000, 1700000030000, false}});
     db.saveProcRuns({{0, kEditor, 1700000000000, 1700000120000, false}});  // the run goes on
     db.insertAppRecords({{0, kEditor, 1700000060000, 12, 345, 7, 0},
                          {0, kOther, 1700000060000, 99, 2147483647, 100, 0},
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
         ::mkdir(locks.c_str(), 0700);
         setenv("LXSUITE_LOCK_DIR", locks.c_str(), 1);
 
-        const std::string database = home.file(std::string("Documents/") + lxtest::kContractAccount +
-                                               "/appaware/appaware.dat");
+        const std::string database =
+            home.file(std::string("Documents/") + lxtest::kContractAccount + "/appaware/appaware.dat");
         {
             auto db = AppAwareDB::create(lxtest::kContractAccount);
             writeHistory(*db);
@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
         if (!lxsuite::encryptFile((out / "appaware.plain.xml").string(), (out / "appaware.xml").string(),
                                   lxtest::kContractSeed, error))
             throw std::runtime_error(error);
-        std::cout << "wrote " << (out / "appaware.dat").string() << " and " << (out / "appaware.xml").string()
-                  << "\n";
+        std::cout << "wrote " << (out / "appaware.dat").string() << " and " << (out / "appaware.xml").string() << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "make_contract_data: " << e.what() << "\n";

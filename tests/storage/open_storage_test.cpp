@@ -37,8 +37,8 @@ TEST_P(VersionMismatchTest, AFileOfAnotherVersionIsDiscardedWithItsCompanions) {
     auto db = AppAwareDB::create("tester");
     EXPECT_TRUE(db->systemScoresSince(0).empty());
     EXPECT_TRUE(logHas("ERROR include/sqlite/sqlite3_open:"));
-    EXPECT_TRUE(logHas("storage[ " + path + " ] version[ " + std::to_string(GetParam()) +
-                       " ], mismatch with[ 2 ], discard \n"))
+    EXPECT_TRUE(
+        logHas("storage[ " + path + " ] version[ " + std::to_string(GetParam()) + " ], mismatch with[ 2 ], discard \n"))
         << home->logText();
     EXPECT_NE(lxtest::fileBytes(path + "-wal"), "stale wal");
     EXPECT_NE(lxtest::fileBytes(path + "-shm"), "stale shm");

@@ -30,7 +30,7 @@ private:
 };
 
 std::string fileBytes(const std::string& path);
-int fileMode(const std::string& path);   // permission bits, -1 when missing
+int fileMode(const std::string& path);  // permission bits, -1 when missing
 
 class StorageTest : public ::testing::Test {
 protected:

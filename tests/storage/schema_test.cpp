@@ -68,31 +68,39 @@ TEST_F(SchemaTest, FreshFileHoldsTheExactSchemaEncryptedInWal) {
     lxtest::RawDatabase raw(databasePath(), keyFor());
     EXPECT_EQ(raw.integer("PRAGMA user_version"), 2);
     EXPECT_EQ(raw.rows("PRAGMA journal_mode"), (Rows{{"wal"}}));
-    EXPECT_EQ(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
-              (Rows{{"app_record"}, {"app_usage_time"}, {"exception_record"}, {"proc_run"},
-                    {"sqlite_sequence"}, {"system_score"}}));
-    EXPECT_EQ(tableInfo(raw, "proc_run"),
-              expectedColumns({{"id", "INTEGER"}, {"appid", "TEXT"}, {"create_time", "INTEGER"},
-                               {"end_time", "INTEGER"}}));
-    EXPECT_EQ(tableInfo(raw, "app_record"),
-              expectedColumns({{"id", "INTEGER"}, {"appid", "TEXT"}, {"cpu", "INTEGER"}, {"io", "INTEGER"},
-                               {"memory", "INTEGER"}, {"timestamp", "INTEGER"}, {"exception_type", "INTEGER"}}));
-    EXPECT_EQ(tableInfo(raw, "exception_record"),
-              expectedColumns({{"id", "INTEGER"}, {"subject", "TEXT"}, {"subject_type", "INTEGER"},
-                               {"timestamp", "INTEGER"}, {"exception_type", "INTEGER"},
-                               {"exception_value", "INTEGER"}}));
-    EXPECT_EQ(tableInfo(raw, "app_usage_time"),
-              expectedColumns({{"id", "INTEGER"}, {"app_id", "TEXT"}, {"timestamp", "INTEGER"},
-                               {"duration", "INTEGER"}}));
-    EXPECT_EQ(tableInfo(raw, "system_score"),
-              expectedColumns({{"id", "INTEGER"}, {"timestamp", "INTEGER"}, {"score", "INTEGER"},
-                               {"warn", "INTEGER"}}));
+    EXPECT_EQ(raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), (Rows{{"app_record"},
+                                                                                                   {"app_usage_time"},
+                                                                                                   {"exception_record"},
+                                                                                                   {"proc_run"},
+                                                                                                   {"sqlite_sequence"},
+                                                                                                   {"system_score"}}));
+    EXPECT_EQ(
+        tableInfo(raw, "proc_run"),
+        expectedColumns({{"id", "INTEGER"}, {"appid", "TEXT"}, {"create_time", "INTEGER"}, {"end_time", "INTEGER"}}));
+    EXPECT_EQ(tableInfo(raw, "app_record"), expectedColumns({{"id", "INTEGER"},
+                                                             {"appid", "TEXT"},
+                                                             {"cpu", "INTEGER"},
+                                                             {"io", "INTEGER"},
+                                                             {"memory", "INTEGER"},
+                                                             {"timestamp", "INTEGER"},
+                                                             {"exception_type", "INTEGER"}}));
+    EXPECT_EQ(tableInfo(raw, "exception_record"), expectedColumns({{"id", "INTEGER"},
+                                                                   {"subject", "TEXT"},
+                                                                   {"subject_type", "INTEGER"},
+                                                                   {"timestamp", "INTEGER"},
+                                                                   {"exception_type", "INTEGER"},
+                                                                   {"exception_value", "INTEGER"}}));
+    EXPECT_EQ(
+        tableInfo(raw, "app_usage_time"),
+        expectedColumns({{"id", "INTEGER"}, {"app_id", "TEXT"}, {"timestamp", "INTEGER"}, {"duration", "INTEGER"}}));
+    EXPECT_EQ(
+        tableInfo(raw, "system_score"),
+        expectedColumns({{"id", "INTEGER"}, {"timestamp", "INTEGER"}, {"score", "INTEGER"}, {"warn", "INTEGER"}}));
     EXPECT_NE(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'proc_run'")[0][0].find(
                   "\"id\" INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL"),
               std::string::npos);
 
-    const Rows indexes = raw.rows(
-        "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const Rows indexes = raw.rows("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name");
     EXPECT_EQ(indexes, (Rows{{"idx_apprecord_appid_ts", "app_record"},
                              {"idx_exception_type_ts", "exception_record"},
                              {"idx_procrun_appid_ts", "proc_run"},
@@ -223,10 +231,12 @@ TEST_F(SchemaTest, TablesWithTheSameColumnsInAnotherOrderKeepTheirRowsAndReadRig
         for (const auto& [table, sql] : reordered) raw.exec(sql);
         raw.exec("PRAGMA user_version = 2");
         raw.exec("INSERT INTO proc_run (appid, create_time, end_time) VALUES ('editor', 100, 160)");
-        raw.exec("INSERT INTO app_record (appid, timestamp, cpu, io, memory, exception_type) "
-                 "VALUES ('editor', 120, 11, 22, 33, 4)");
-        raw.exec("INSERT INTO exception_record (subject, subject_type, timestamp, exception_type, "
-                 "exception_value) VALUES ('editor', 2, 130, 2, 91), ('system', 1, 131, 3, 92)");
+        raw.exec(
+            "INSERT INTO app_record (appid, timestamp, cpu, io, memory, exception_type) "
+            "VALUES ('editor', 120, 11, 22, 33, 4)");
+        raw.exec(
+            "INSERT INTO exception_record (subject, subject_type, timestamp, exception_type, "
+            "exception_value) VALUES ('editor', 2, 130, 2, 91), ('system', 1, 131, 3, 92)");
         raw.exec("INSERT INTO app_usage_time (app_id, timestamp, duration) VALUES ('editor', 86400000, 7)");
         raw.exec("INSERT INTO system_score (timestamp, score, warn) VALUES (140, 64, 1)");
         for (const auto& [table, sql] : reordered) storedOrder[table] = tableInfo(raw, table);
@@ -239,16 +249,15 @@ TEST_F(SchemaTest, TablesWithTheSameColumnsInAnotherOrderKeepTheirRowsAndReadRig
               std::make_tuple(int64_t{1}, std::string("editor"), int64_t{100}, int64_t{160}));
     const auto records = db->appRecordsIn("editor", 0, 1000);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(std::tie(records[0].timestamp, records[0].cpu, records[0].io, records[0].memory,
-                       records[0].exception_type),
-              std::make_tuple(int64_t{120}, 11, 22, 33, 4));
+    EXPECT_EQ(
+        std::tie(records[0].timestamp, records[0].cpu, records[0].io, records[0].memory, records[0].exception_type),
+        std::make_tuple(int64_t{120}, 11, 22, 33, 4));
     EXPECT_EQ(db->appExceptionCount("editor", 2, 0, 1000), 1);
     EXPECT_EQ(db->systemExceptionCountsIn(0, 1000), (std::vector<int32_t>{0, 0, 1}));
     EXPECT_EQ(db->usageTimeByAppSince(0), (std::map<std::string, int64_t>{{"editor", 7}}));
     const auto scores = db->systemScoresSince(0);
     ASSERT_EQ(scores.size(), 1u);
-    EXPECT_EQ(std::tie(scores[0].timestamp, scores[0].score, scores[0].warn),
-              std::make_tuple(int64_t{140}, 64, 1));
+    EXPECT_EQ(std::tie(scores[0].timestamp, scores[0].score, scores[0].warn), std::make_tuple(int64_t{140}, 64, 1));
 
     // The writers name their columns too: updates and inserts land right.
     db->saveProcRuns({{0, "editor", 100, 220, false}});
@@ -260,17 +269,16 @@ TEST_F(SchemaTest, TablesWithTheSameColumnsInAnotherOrderKeepTheirRowsAndReadRig
 
     lxtest::RawDatabase raw(databasePath(), keyFor());
     for (const auto& [table, columns] : storedOrder) EXPECT_EQ(tableInfo(raw, table), columns) << table;
-    EXPECT_EQ(raw.rows("SELECT id, appid, create_time, end_time FROM proc_run"),
-              (Rows{{"1", "editor", "100", "220"}}));
-    EXPECT_EQ(raw.rows("SELECT app_id, timestamp, duration FROM app_usage_time"),
-              (Rows{{"editor", "86400000", "8"}}));
+    EXPECT_EQ(raw.rows("SELECT id, appid, create_time, end_time FROM proc_run"), (Rows{{"1", "editor", "100", "220"}}));
+    EXPECT_EQ(raw.rows("SELECT app_id, timestamp, duration FROM app_usage_time"), (Rows{{"editor", "86400000", "8"}}));
     EXPECT_EQ(raw.rows("SELECT appid, timestamp, cpu, io, memory, exception_type FROM app_record "
                        "ORDER BY id"),
               (Rows{{"editor", "120", "11", "22", "33", "4"}, {"viewer", "150", "1", "2", "3", "0"}}));
-    EXPECT_EQ(raw.rows("SELECT subject, subject_type, timestamp, exception_type, exception_value "
-                       "FROM exception_record ORDER BY id"),
-              (Rows{{"editor", "2", "130", "2", "91"}, {"system", "1", "131", "3", "92"},
-                    {"viewer", "2", "151", "1", "93"}}));
+    EXPECT_EQ(
+        raw.rows("SELECT subject, subject_type, timestamp, exception_type, exception_value "
+                 "FROM exception_record ORDER BY id"),
+        (Rows{
+            {"editor", "2", "130", "2", "91"}, {"system", "1", "131", "3", "92"}, {"viewer", "2", "151", "1", "93"}}));
     EXPECT_EQ(raw.rows("SELECT timestamp, score, warn FROM system_score ORDER BY id"),
               (Rows{{"140", "64", "1"}, {"152", "80", "0"}}));
     EXPECT_EQ(raw.integer("SELECT count(*) FROM sqlite_master WHERE type = 'index'"), 5);

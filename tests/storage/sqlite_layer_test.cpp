@@ -12,9 +12,7 @@ using namespace lxappaware::sqlite_helper;
 
 namespace {
 
-Schema oneTable() {
-    return {{TableDef{"t", {{"id", "INTEGER", true}, {"name", "TEXT", false}}}}};
-}
+Schema oneTable() { return {{TableDef{"t", {{"id", "INTEGER", true}, {"name", "TEXT", false}}}}}; }
 
 class SqliteLayerTest : public lxtest::StorageTest {
 protected:
@@ -71,8 +69,7 @@ TEST_F(SqliteLayerTest, TransactionRollsBackWhenAnExceptionPassesAndKeepsACommit
         TransactionGuard transaction(storage.connection());
         insertName("lost");
         throw std::runtime_error("midway");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     {
         TransactionGuard transaction(storage.connection());
         insertName("kept");

@@ -104,8 +104,10 @@ TEST_F(CatalogModule, MatchesThroughLinksEitherWay) {
 
     // One application names the real file, the other names a link.
     home.writeCatalog(R"({"applications": [
-      {"id": "real", "executables": [")" + (dir / "real-tool").string() + R"("]},
-      {"id": "linked", "executables": [")" + (dir / "other-link").string() + R"("]}]})");
+      {"id": "real", "executables": [")" +
+                      (dir / "real-tool").string() + R"("]},
+      {"id": "linked", "executables": [")" +
+                      (dir / "other-link").string() + R"("]}]})");
 
     auto* real = center->findByPath((dir / "tool-link").c_str());
     ASSERT_NE(real, nullptr);

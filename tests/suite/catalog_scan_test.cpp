@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using lxsuite::catalog::CatalogEntry;
 
-void writeText(const fs::path& path, const std::string& text, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+void writeText(const fs::path& path, const std::string& text,
+               fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
     fs::permissions(path, mode);
@@ -50,8 +51,9 @@ protected:
                   "Package: multi\nStatus: hold ok installed\nArchitecture: amd64\nMaintainer: M\n");
         std::string info = root + "/info";
         writeText(info + "/tool.list", "/.\n/usr\n/usr/bin\n" + bin + "/tool\n" + bin + "/tool-data\n" + bin +
-                  "/tool-alias\n" + root + "/usr/sbin/toold\n" + root + "/usr/share/tool/data.txt\n" + root +
-                  "/usr/share/doc/tool/README\n" + root + "/usr/lib/tool/helper\n");
+                                           "/tool-alias\n" + root + "/usr/sbin/toold\n" + root +
+                                           "/usr/share/tool/data.txt\n" + root + "/usr/share/doc/tool/README\n" + root +
+                                           "/usr/lib/tool/helper\n");
         writeText(info + "/removed.list", bin + "/removed\n");
         writeText(info + "/docs.list", "/usr/share/doc/docs/README\n");
         writeText(info + "/multi:amd64.list", bin + "/multi\n");
@@ -59,10 +61,8 @@ protected:
         writeText(root + "/applications/a-tool.desktop",
                   "[Desktop Entry]\nType=Application\nName=Tool Deluxe\nName[fr]=Outil\nIcon=tool-icon\n"
                   "Exec=env LANG=C \"tool\" --open %U\n[Desktop Action New]\nName=New window\n");
-        writeText(root + "/applications/b-tool.desktop",
-                  "[Desktop Entry]\nName=Second Entry\nExec=" + bin + "/tool\n");
-        writeText(root + "/applications/link.desktop",
-                  "[Desktop Entry]\nType=Link\nName=Not a program\nExec=multi\n");
+        writeText(root + "/applications/b-tool.desktop", "[Desktop Entry]\nName=Second Entry\nExec=" + bin + "/tool\n");
+        writeText(root + "/applications/link.desktop", "[Desktop Entry]\nType=Link\nName=Not a program\nExec=multi\n");
         fs::create_directories(root + "/appdata/multi");
 
         sources.dpkgStatus = root + "/status";
@@ -159,14 +159,18 @@ TEST(CatalogScanOfThisMachine, ToolWritesACatalogueTheModuleUses) {
 
 TEST(CatalogTool, HelpAndBadArguments) {
     lxtest::SuiteHome home;
-    struct Case { std::vector<std::string> args; int exitCode; };
-    for (const Case& c : {Case{{"catalog", "--help"}, 0}, Case{{"catalog", "scan", "--help"}, 0},
-                          Case{{"catalog"}, 2}, Case{{"catalog", "bogus"}, 2},
-                          Case{{"catalog", "scan", "extra"}, 2}}) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    for (const Case& c : {Case{{"catalog", "--help"}, 0}, Case{{"catalog", "scan", "--help"}, 0}, Case{{"catalog"}, 2},
+                          Case{{"catalog", "bogus"}, 2}, Case{{"catalog", "scan", "extra"}, 2}}) {
         auto run = lxtest::runLxsuite(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << run.err;
-        if (c.exitCode == 0) EXPECT_NE(run.out.find("usage: lxsuite catalog"), std::string::npos);
-        else EXPECT_FALSE(run.err.empty());
+        if (c.exitCode == 0)
+            EXPECT_NE(run.out.find("usage: lxsuite catalog"), std::string::npos);
+        else
+            EXPECT_FALSE(run.err.empty());
     }
     EXPECT_FALSE(fs::exists(home.file("Config/catalog.json")));
 }

@@ -73,8 +73,7 @@ ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
     for (auto& f : fds)
         if (f.fd >= 0) ::close(f.fd);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!killed && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
 }

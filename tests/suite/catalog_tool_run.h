@@ -6,9 +6,9 @@
 namespace lxtest {
 
 struct ToolRun {
-    int exitCode = -1;   // -1 when it did not start or end normally
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int exitCode = -1;  // -1 when it did not start or end normally
+    std::string out;    // standard output
+    std::string err;    // standard error
 };
 
 // Kills the program when it runs longer than `timeoutSeconds`.

@@ -22,15 +22,15 @@ using nlohmann::json;
 lxsuite::OpenInsertSessionFn openSessionExport() {
     static lxsuite::OpenInsertSessionFn open = [] {
         void* module = ::dlopen((lxtest::buildModuleDir() + "/liblxeventlog.so").c_str(), RTLD_NOW);
-        return module ? reinterpret_cast<lxsuite::OpenInsertSessionFn>(::dlsym(module, "openInsertSession"))
-                      : nullptr;
+        return module ? reinterpret_cast<lxsuite::OpenInsertSessionFn>(::dlsym(module, "openInsertSession")) : nullptr;
     }();
     return open;
 }
 
 lxsuite::EventWords eventWords(int64_t time, int32_t level, const char* subject, const char* document) {
-    return lxsuite::EventWords{0, 6, level, static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32),
-                               subject, "", 0, 0, 0, 0, 0, document, 5, 1};
+    return lxsuite::EventWords{
+        0,        6, level, static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32), subject, "", 0, 0, 0, 0, 0,
+        document, 5, 1};
 }
 
 int modeOf(const std::string& path) {
@@ -74,7 +74,10 @@ TEST_F(EventLog, InsertedEventsAreListedByTheTool) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     json events = json::parse(run.out);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0], (json{{"time", t1}, {"level", 2}, {"subject", "editor"}, {"category", 6},
+    EXPECT_EQ(events[0], (json{{"time", t1},
+                               {"level", 2},
+                               {"subject", "editor"},
+                               {"category", 6},
                                {"document", {{"exception", 1}, {"threshold", 80}, {"value", 93}}}}));
     EXPECT_EQ(events[1]["document"], "not { json");
     EXPECT_EQ(events[1]["time"], t1 + 1);
@@ -107,8 +110,17 @@ TEST_F(EventLog, ToolDefaultsToTheBoundUser) {
 }
 
 TEST_F(EventLog, UnsafeUserNamesGetNoSession) {
-    const std::string names[] = {"", ".", "..", "a/b", "../escape", "/abs", "back\\slash",
-                                 "tab\tname", "new\nline", std::string("del\x7f"), std::string(201, 'x')};
+    const std::string names[] = {"",
+                                 ".",
+                                 "..",
+                                 "a/b",
+                                 "../escape",
+                                 "/abs",
+                                 "back\\slash",
+                                 "tab\tname",
+                                 "new\nline",
+                                 std::string("del\x7f"),
+                                 std::string(201, 'x')};
     for (const auto& name : names) {
         EXPECT_EQ(open(name.c_str()), nullptr) << name;
         EXPECT_FALSE(lxsuite::eventlog::isSafeUserName(name)) << name;
@@ -159,7 +171,9 @@ TEST_F(EventLog, InvalidTextsAndTornLinesDoNotLoseTheLog) {
     s->release();
     // A line cut short by a crash, then a later good line.
     std::string text = home.readFile("Events/mixed.jsonl") + "{\"time\": 2, \"lev";
-    home.writeFile("Events/mixed.jsonl", text + "\n" + R"({"time":3,"level":1,"subject":"after","category":6,"document":{}})" "\n");
+    home.writeFile("Events/mixed.jsonl", text + "\n" +
+                                             R"({"time":3,"level":1,"subject":"after","category":6,"document":{}})"
+                                             "\n");
 
     auto run = lxtest::runLxsuite({"events", "--user", "mixed", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -175,8 +189,8 @@ TEST(EventsTool, HelpAndBadArguments) {
     auto help = lxtest::runLxsuite({"events", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: lxsuite events"), std::string::npos);
-    for (const auto& args : {std::vector<std::string>{"events", "--bogus"},
-                             std::vector<std::string>{"events", "--user"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"events", "--bogus"}, std::vector<std::string>{"events", "--user"}}) {
         auto run = lxtest::runLxsuite(args);
         EXPECT_EQ(run.exitCode, 2) << args.back();
         EXPECT_FALSE(run.err.empty());

@@ -51,8 +51,7 @@ HostProcess::HostProcess(std::string outputFile, uid_t uid, gid_t gid) : outputF
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-            ::_exit(126);
+        if (switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(126);
         ::execl(program.c_str(), "lxtray", static_cast<char*>(nullptr));
         ::_exit(127);
     }

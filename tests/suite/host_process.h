@@ -13,7 +13,7 @@ public:
     explicit HostProcess(std::string outputFile);
     // The same, running as user `uid` (group `gid`); needs root.
     HostProcess(std::string outputFile, uid_t uid, gid_t gid);
-    ~HostProcess();   // kills the host if it still runs
+    ~HostProcess();  // kills the host if it still runs
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 

@@ -58,7 +58,7 @@ TEST_F(KeyValueStoreTest, ShortBufferFailsButStaysTerminated) {
     uint32_t size = sizeof buffer;
     EXPECT_FALSE(store()->get("k", buffer, &size));
     EXPECT_STREQ(buffer, "abc");
-    EXPECT_EQ(size, 7u);   // what it would take
+    EXPECT_EQ(size, 7u);  // what it would take
 
     size = 0;
     EXPECT_FALSE(store()->get("k", buffer, &size));

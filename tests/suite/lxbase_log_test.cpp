@@ -37,16 +37,21 @@ TEST(LxbaseLog, LineLayoutPerLevel) {
     writeText(2, "storage/storage", 42, "AppAwareDB::create", "AppAware::start:  [device binded] \n");
     writeText(4, "monitor/perfmon", 7, "PerfMonitor::takeSamples", "no line feed");
     writeText(3, "x", 0, "f", "other level\n");
-    std::regex layout("^" + kStamp + R"( INFO storage/storage:42 AppAwareDB::create AppAware::start:  \[device binded\] \n)" +
-                      kStamp + R"( ERROR monitor/perfmon:7 PerfMonitor::takeSamples no line feed\n)" + kStamp +
+    std::regex layout("^" + kStamp +
+                      R"( INFO storage/storage:42 AppAwareDB::create AppAware::start:  \[device binded\] \n)" + kStamp +
+                      R"( ERROR monitor/perfmon:7 PerfMonitor::takeSamples no line feed\n)" + kStamp +
                       R"( LEVEL3 x:0 f other level\n$)");
     EXPECT_TRUE(std::regex_match(home.logText(), layout)) << home.logText();
 }
 
 TEST(LxbaseLog, TextIsWrittenByteForByte) {
     const std::string cases[] = {
-        std::string("with\0nul\n", 9), "percent %s %n %d\n", "utf-8 \xC3\xA4\xE2\x82\xAC and \xFF\xFE raw\n",
-        "tab\tcr\r\n", "two\nlines\n", "",
+        std::string("with\0nul\n", 9),
+        "percent %s %n %d\n",
+        "utf-8 \xC3\xA4\xE2\x82\xAC and \xFF\xFE raw\n",
+        "tab\tcr\r\n",
+        "two\nlines\n",
+        "",
     };
     for (const std::string& text : cases) {
         lxtest::SuiteHome home;
@@ -232,10 +237,9 @@ TEST(LxbaseLog, SaysOnceOnStandardErrorWhenTheLogCannotBeWritten) {
         }
         ASSERT_EQ(WEXITSTATUS(status), 0);
         const std::string program = program_invocation_short_name;
-        EXPECT_EQ(stderrText,
-                  program + ": cannot write the log " + log + ": " + fault.reason +
-                      " (said once; lines are lost until it works again)\n" + program + ": the log " + log +
-                      " is written again\n");
+        EXPECT_EQ(stderrText, program + ": cannot write the log " + log + ": " + fault.reason +
+                                  " (said once; lines are lost until it works again)\n" + program + ": the log " + log +
+                                  " is written again\n");
         const std::string text = home.readFile("Logs/lxsuite.log");
         EXPECT_EQ(text.find("lost"), std::string::npos) << text;
         EXPECT_NE(text.find(" s:3 f after\n"), std::string::npos) << text;

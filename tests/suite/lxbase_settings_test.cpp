@@ -72,7 +72,8 @@ TEST(SettingsFile, ConcurrentWritersLoseNothing) {
         writers.emplace_back([t] {
             for (int i = 0; i < 10; ++i) {
                 // append, not literal + string: GCC 12 falsely warns (-Wrestrict) on that
-                lxsuite::writeSetting(std::string("k").append(std::to_string(t)).append("-").append(std::to_string(i)), "v");
+                lxsuite::writeSetting(std::string("k").append(std::to_string(t)).append("-").append(std::to_string(i)),
+                                      "v");
             }
         });
     }

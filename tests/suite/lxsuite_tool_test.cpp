@@ -27,7 +27,7 @@ public:
     std::string read(const std::string& relative) const { return outer_.readFile("home/" + relative); }
 
 private:
-    lxtest::SuiteHome outer_;   // restores the environment and removes everything
+    lxtest::SuiteHome outer_;  // restores the environment and removes everything
     std::string path_;
 };
 
@@ -116,7 +116,7 @@ TEST(LxsuiteSettings, SetGetAndTheHiddenToken) {
     EXPECT_EQ(shown["user"], "bob");
     EXPECT_NE(shown["token"], secret);
 
-    home.setSetting("logined_user_info", "token=" + secret);   // not JSON: shown not at all
+    home.setSetting("logined_user_info", "token=" + secret);  // not JSON: shown not at all
     run = lxtest::runLxsuite({"get", "logined_user_info"});
     EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
 }

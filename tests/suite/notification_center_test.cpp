@@ -20,8 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 
 NC::INotificationCenter* notificationCenter() {
-    static NC::INotificationCenter* centre = lxtest::exportOf<NC::GetNotificationCenterFn>(
-        lxtest::buildModule("liblxconfig.so"), "GetNotificationCenter")();
+    static NC::INotificationCenter* centre =
+        lxtest::exportOf<NC::GetNotificationCenterFn>(lxtest::buildModule("liblxconfig.so"), "GetNotificationCenter")();
     return centre;
 }
 
@@ -37,8 +37,8 @@ struct RecordingObserver final : NC::Observer {
     void onNotify(NC::INotification* n) override {
         std::lock_guard lock(mutex);
         const char* bytes = static_cast<const char*>(n->data());
-        deliveries.push_back({n->id(), bytes ? std::string(bytes, static_cast<size_t>(n->size())) : "",
-                              std::this_thread::get_id()});
+        deliveries.push_back(
+            {n->id(), bytes ? std::string(bytes, static_cast<size_t>(n->size())) : "", std::this_thread::get_id()});
     }
     size_t count() {
         std::lock_guard lock(mutex);
@@ -86,7 +86,7 @@ TEST_F(NotificationCenterTest, DeliversToEveryObserverOnThePostingThread) {
     RecordingObserver a, b;
     centre->addObserver(&a);
     centre->addObserver(&b);
-    centre->addObserver(&a);   // a second registration is ignored
+    centre->addObserver(&a);  // a second registration is ignored
     EXPECT_EQ(centre->observerCount(), baseCount + 2);
 
     const uint64_t sampleTime = 0x0102030405060708ull;
@@ -102,7 +102,7 @@ TEST_F(NotificationCenterTest, DeliversToEveryObserverOnThePostingThread) {
     }
     centre->removeObserver(&a);
     centre->removeObserver(&b);
-    centre->removeObserver(&b);   // unknown by now: nothing happens
+    centre->removeObserver(&b);  // unknown by now: nothing happens
     EXPECT_EQ(centre->observerCount(), baseCount);
     centre->post(30, nullptr, 0);
     EXPECT_EQ(a.count(), 2u);
@@ -132,7 +132,7 @@ TEST_F(NotificationCenterTest, RemovalFromInsideACallbackNeitherDeadlocksNorDeli
     auto posted = std::async(std::launch::async, [&] { centre->post(30, nullptr, 0); });
     ASSERT_EQ(posted.wait_for(5s), std::future_status::ready) << "post deadlocked";
     EXPECT_EQ(remover.calls.load(), 1);
-    EXPECT_EQ(later.count(), 0u);   // taken out of the snapshot before its turn
+    EXPECT_EQ(later.count(), 0u);  // taken out of the snapshot before its turn
     EXPECT_EQ(centre->observerCount(), baseCount);
 }
 

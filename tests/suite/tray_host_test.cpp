@@ -83,8 +83,8 @@ protected:
     }
 
     struct Drip {
-        bool ended = false;   // the host answered or closed
-        std::string reply;    // its line, "" when it closed without one
+        bool ended = false;  // the host answered or closed
+        std::string reply;   // its line, "" when it closed without one
         size_t bytes = 0;
     };
 
@@ -262,8 +262,8 @@ TEST_F(TrayHostTest, OneHostPerSuiteHome) {
 
     // The lock goes with the host that held it.
     auto third = startHost("third.out");
-    EXPECT_EQ(lxtest::askSocket(socketPath, "status"), "ok bound=tester device=device-test-1 pid=" +
-                                                           std::to_string(third->pid()));
+    EXPECT_EQ(lxtest::askSocket(socketPath, "status"),
+              "ok bound=tester device=device-test-1 pid=" + std::to_string(third->pid()));
     EXPECT_EQ(third->stop(SIGTERM), 0);
 }
 
@@ -346,8 +346,7 @@ TEST_F(TrayHostTest, TheHostIsNotDumpable) {
     const std::string status = "/proc/" + std::to_string(host.pid()) + "/status";
     std::ifstream in(status);
     std::string line;
-    while (std::getline(in, line) && line.rfind("Uid:", 0) != 0) {
-    }
+    while (std::getline(in, line) && line.rfind("Uid:", 0) != 0) {}
     EXPECT_EQ(line.substr(0, 5 + std::to_string(uid).size()), "Uid:\t" + std::to_string(uid)) << line;
     struct stat info {};
     ASSERT_EQ(::stat(status.c_str(), &info), 0);

@@ -92,7 +92,7 @@ TEST_F(UserCenterTest, ReportsTheStateOfTheAccountFile) {
     EXPECT_EQ(boundDevice(centre), "tester@device-test-1");
 
     home.unbindInFile();
-    EXPECT_EQ(userName(centre), "tester");   // still signed in, no longer bound
+    EXPECT_EQ(userName(centre), "tester");  // still signed in, no longer bound
     EXPECT_EQ(boundDevice(centre), "<none>");
 
     for (const char* bad : {"", "{not json", "[1,2]", "{\"bound\": \"yes\", \"boundUser\": 7}"}) {
@@ -165,20 +165,26 @@ TEST_F(UserCenterTest, StoredNamesThatBindRefusesAreNoUser) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A bad bound user: not bound; the signed-in user still counts.
-        home.writeFile("Config/account.json", "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
-                                              "\"boundUser\":" + c.stored + "}");
+        home.writeFile("Config/account.json",
+                       "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
+                       "\"boundUser\":" +
+                           c.stored + "}");
         EXPECT_EQ(boundDevice(centre), "<none>");
         EXPECT_EQ(userName(centre), "tester");
         // A bad signed-in user too: as if none were stored.
-        home.writeFile("Config/account.json", "{\"user\":" + c.stored + ",\"deviceId\":\"d-1\",\"bound\":true,"
-                                              "\"boundUser\":" + c.stored + "}");
+        home.writeFile("Config/account.json", "{\"user\":" + c.stored +
+                                                  ",\"deviceId\":\"d-1\",\"bound\":true,"
+                                                  "\"boundUser\":" +
+                                                  c.stored + "}");
         EXPECT_EQ(boundDevice(centre), "<none>");
         EXPECT_EQ(userName(centre), osUser);
     }
     // The longest name bind takes is still read back.
     const std::string longest(64, 'a');
-    home.writeFile("Config/account.json", "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
-                                          "\"boundUser\":\"" + longest + "\"}");
+    home.writeFile("Config/account.json",
+                   "{\"user\":\"tester\",\"deviceId\":\"d-1\",\"bound\":true,"
+                   "\"boundUser\":\"" +
+                       longest + "\"}");
     EXPECT_EQ(boundDevice(centre), longest + "@d-1");
     EXPECT_EQ(userName(centre), longest);
     EXPECT_TRUE(observer.take().empty());
@@ -196,7 +202,7 @@ TEST_F(UserCenterTest, BindAndUnbindWriteTheFileBeforeObserversHear) {
     const auto account = nlohmann::json::parse(home.readFile("Config/account.json"));
     EXPECT_EQ(account["boundUser"], "alice");
     EXPECT_EQ(account["bound"], true);
-    EXPECT_EQ(account["deviceId"], "device-test-1");   // binding keeps the device identity
+    EXPECT_EQ(account["deviceId"], "device-test-1");  // binding keeps the device identity
 
     ASSERT_TRUE(centre->unbindDevice());
     EXPECT_EQ(observer.take(), std::vector<std::string>{"unbind <none>"});
@@ -206,8 +212,8 @@ TEST_F(UserCenterTest, BindAndUnbindWriteTheFileBeforeObserversHear) {
 
 TEST_F(UserCenterTest, RefusesNamesThatCannotBeAFolderName) {
     const std::string before = home.readFile("Config/account.json");
-    for (const char* bad : {"", "../evil", "a/b", ".hidden", "-x", "two words", "tab\tname",
-                            "line\nend", "\xc3\xa9t\xc3\xa9"}) {
+    for (const char* bad :
+         {"", "../evil", "a/b", ".hidden", "-x", "two words", "tab\tname", "line\nend", "\xc3\xa9t\xc3\xa9"}) {
         EXPECT_FALSE(centre->bindDevice(bad)) << bad;
     }
     EXPECT_FALSE(centre->bindDevice(nullptr));
@@ -244,7 +250,7 @@ TEST_F(UserCenterTest, ObserverRemovedDuringADeliveryIsNotCalled) {
     centre->observers()->addObserver(&remover);
     centre->observers()->addObserver(&observer);
 
-    ASSERT_TRUE(centre->bindDevice("carol"));   // must not deadlock
+    ASSERT_TRUE(centre->bindDevice("carol"));  // must not deadlock
     EXPECT_EQ(remover.calls.load(), 1);
     EXPECT_TRUE(observer.take().empty());
 

@@ -23,16 +23,11 @@ TEST(VokFactories, EachModuleMakesItsOwnObjectsOnly) {
         lxsuite::ClassId id;
         bool made;
     } cases[] = {
-        {"libVOKBase.so", lxsuite::kModuleLoaderId, true},
-        {"libVOKBase.so", lxsuite::kVOKObject2Id, true},
-        {"libVOKBase.so", lxsuite::kVOKObject3Id, true},
-        {"libVOKBase.so", lxsuite::kVOKObject4Id, true},
-        {"libVOKBase.so", lxsuite::kGuardObjectId, false},
-        {"libVOKBase.so", kUnknownId, false},
-        {"liblxguard.so", lxsuite::kGuardObjectId, true},
-        {"liblxguard.so", lxsuite::kModuleLoaderId, false},
-        {"libmodule.base.so", lxsuite::kFingerprintId, true},
-        {"libmodule.base.so", kUnknownId, false},
+        {"libVOKBase.so", lxsuite::kModuleLoaderId, true},    {"libVOKBase.so", lxsuite::kVOKObject2Id, true},
+        {"libVOKBase.so", lxsuite::kVOKObject3Id, true},      {"libVOKBase.so", lxsuite::kVOKObject4Id, true},
+        {"libVOKBase.so", lxsuite::kGuardObjectId, false},    {"libVOKBase.so", kUnknownId, false},
+        {"liblxguard.so", lxsuite::kGuardObjectId, true},     {"liblxguard.so", lxsuite::kModuleLoaderId, false},
+        {"libmodule.base.so", lxsuite::kFingerprintId, true}, {"libmodule.base.so", kUnknownId, false},
     };
     for (const Case& c : cases) {
         void* object = reinterpret_cast<void*>(1);

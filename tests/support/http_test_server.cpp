@@ -231,8 +231,7 @@ void HttpTestServer::handle(int client) {
         return;
     }
     std::string body = data.substr(headEnd + 4);
-    while (body.size() < bodyLength && readMore(client, body)) {
-    }
+    while (body.size() < bodyLength && readMore(client, body)) {}
     request.body = body.substr(0, bodyLength);
 
     int status;

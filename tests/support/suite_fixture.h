@@ -6,8 +6,8 @@
 namespace lxtest {
 
 // Folders of the build tree (set by CMake).
-std::string buildModuleDir();   // <build>/lib/lxsuite
-std::string buildBinDir();      // <build>/bin
+std::string buildModuleDir();  // <build>/lib/lxsuite
+std::string buildBinDir();     // <build>/bin
 
 // Loads the real suite modules (lxbase, VOKBase, lxguard, module.base,
 // lxaccount, lxconfig, lxcatalog, lxeventlog) once per process; fails the
@@ -32,15 +32,15 @@ public:
     SuiteHome& operator=(const SuiteHome&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string file(const std::string& relative) const;   // path() + "/" + relative
+    std::string file(const std::string& relative) const;  // path() + "/" + relative
 
-    std::string logText() const;                             // Logs/lxsuite.log, "" when absent
+    std::string logText() const;  // Logs/lxsuite.log, "" when absent
     void clearLog() const;
     void writeFile(const std::string& relative, const std::string& contents) const;
     std::string readFile(const std::string& relative) const;
 
     void setSetting(const std::string& key, const std::string& value) const;
-    void unbindInFile() const;                               // account.json says: not bound
+    void unbindInFile() const;  // account.json says: not bound
     // Config/appaware.xml, encrypted with this home's seed as the tool does.
     void writeEncryptedConfig(const std::string& xml) const;
     // Config/catalog.json as given.

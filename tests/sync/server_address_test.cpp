@@ -40,10 +40,10 @@ TEST(TokenMayTravelTo, HttpsAnywherePlainHttpOnlyToThisMachine) {
              Case{"http://127.evil.com", false},
              Case{"http://127.0.0.1.evil.com", false},
              Case{"http://127.0.0.evil", false},
-             Case{"http://127.0.0", false},           // short forms are other addresses elsewhere
+             Case{"http://127.0.0", false},  // short forms are other addresses elsewhere
              Case{"http://127.1", false},
              Case{"http://127.0.0.1.", false},
-             Case{"http://0177.0.0.1", false},        // octal to some readers
+             Case{"http://0177.0.0.1", false},  // octal to some readers
              Case{"http://127.0.0.01", false},
              Case{"http://127.0.0.256", false},
              Case{"http://2130706433", false},
@@ -75,7 +75,7 @@ TEST(TokenMayTravelTo, HttpsAnywherePlainHttpOnlyToThisMachine) {
              Case{"http://[00000::1]", false},
              Case{"http://", false},
              Case{"http:127.0.0.1", false},
-             Case{"127.0.0.1:8080", false},            // no scheme: a transport guesses http
+             Case{"127.0.0.1:8080", false},  // no scheme: a transport guesses http
              Case{"example.com", false},
              Case{"ftp://127.0.0.1", false},
              Case{" https://example.com", false},

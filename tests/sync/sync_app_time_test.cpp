@@ -117,8 +117,7 @@ protected:
 
 TEST_F(SyncAppTimeTest, SendsTheSixMostUsedOfTheTopSeven) {
     // Eight catalogued applications, one uncatalogued that would rank first.
-    const std::vector<std::string> ids{"app-1", "app-2", "app-3", "app-4",
-                                       "app-5", "app-6", "app-7", "zeta-\xc3\xbc"};
+    const std::vector<std::string> ids{"app-1", "app-2", "app-3", "app-4", "app-5", "app-6", "app-7", "zeta-\xc3\xbc"};
     catalogue(ids);
     for (size_t i = 0; i < ids.size(); ++i) addUsage(ids[i], static_cast<int>(i) + 1);
     addUsage("unknown-app", 20);
@@ -169,11 +168,10 @@ TEST_F(SyncAppTimeTest, OnlyStatus200Succeeds) {
         server.setStatus(status);
         SyncAppTime("tester").sync();
         EXPECT_EQ(uploaderLines(),
-                  (std::vector<LogLine>{
-                      {"INFO", "SyncAppTime::sync", text("sync software info prepare")},
-                      {"ERROR", "SyncAppTime::sync",
-                       text("sync software fail, http response code:", 0, ", httpcode:", status)},
-                      {"INFO", "SyncAppTime::sync", text("sync software info: ", body)}}));
+                  (std::vector<LogLine>{{"INFO", "SyncAppTime::sync", text("sync software info prepare")},
+                                        {"ERROR", "SyncAppTime::sync",
+                                         text("sync software fail, http response code:", 0, ", httpcode:", status)},
+                                        {"INFO", "SyncAppTime::sync", text("sync software info: ", body)}}));
     }
     EXPECT_EQ(server.requests().size(), 4u);
 }
@@ -196,8 +194,7 @@ TEST_F(SyncAppTimeTest, TransportFailuresAreLoggedWithTheirCodes) {
         const auto lines = uploaderLines();
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[1], (LogLine{"ERROR", "SyncAppTime::sync",
-                                     text("sync software fail, http response code:", c.resultCode,
-                                          ", httpcode:", 0)}));
+                                     text("sync software fail, http response code:", c.resultCode, ", httpcode:", 0)}));
         EXPECT_EQ(lines[2], (LogLine{"INFO", "SyncAppTime::sync", text("sync software info: ", body)}));
     }
 }
@@ -208,10 +205,10 @@ TEST_F(SyncAppTimeTest, NoServerAddressSendsNothingAndFailsWithMinusOne) {
     EXPECT_TRUE(server.requests().empty());
     const std::string body = "{\"deviceId\":\"device-test-1\",\"list\":[]}";
     EXPECT_EQ(uploaderLines(),
-              (std::vector<LogLine>{
-                  {"INFO", "SyncAppTime::sync", text("sync software info prepare")},
-                  {"ERROR", "SyncAppTime::sync", text("sync software fail, http response code:", -1, ", httpcode:", -1)},
-                  {"INFO", "SyncAppTime::sync", text("sync software info: ", body)}}));
+              (std::vector<LogLine>{{"INFO", "SyncAppTime::sync", text("sync software info prepare")},
+                                    {"ERROR", "SyncAppTime::sync",
+                                     text("sync software fail, http response code:", -1, ", httpcode:", -1)},
+                                    {"INFO", "SyncAppTime::sync", text("sync software info: ", body)}}));
 }
 
 TEST_F(SyncAppTimeTest, PlainHttpGoesOnlyToThisMachine) {
@@ -246,35 +243,41 @@ TEST_F(SyncAppTimeTest, PlainHttpGoesOnlyToThisMachine) {
         SyncAppTime("tester").sync();
         const auto lines = uploaderLines();
         switch (c.outcome) {
-        case Outcome::Refused:
-            EXPECT_EQ(lines, (std::vector<LogLine>{
-                                 {"INFO", "SyncAppTime::sync", text("sync software info prepare")},
-                                 {"ERROR", "SyncAppTime::sync",
-                                  text("sync software fail, server address refused:",
-                                       "not https and not this machine")}}));
-            break;
-        case Outcome::Sent:
-            ++requests;
-            ASSERT_TRUE(server.waitForRequests(requests, 5s));
-            EXPECT_EQ(server.requests().back().header("VazoToken"), kToken);
-            EXPECT_EQ(lines, successLines(body));
-            break;
-        case Outcome::Tried:
-            ASSERT_EQ(lines.size(), 3u);
-            EXPECT_EQ(lines[1].level, "ERROR");
-            EXPECT_EQ(lines[1].text.rfind("sync software fail, http response code: ", 0), 0u) << lines[1];
-            EXPECT_EQ(lines[1].text.find("-1"), std::string::npos) << lines[1];
-            break;
+            case Outcome::Refused:
+                EXPECT_EQ(lines,
+                          (std::vector<LogLine>{{"INFO", "SyncAppTime::sync", text("sync software info prepare")},
+                                                {"ERROR", "SyncAppTime::sync",
+                                                 text("sync software fail, server address refused:",
+                                                      "not https and not this machine")}}));
+                break;
+            case Outcome::Sent:
+                ++requests;
+                ASSERT_TRUE(server.waitForRequests(requests, 5s));
+                EXPECT_EQ(server.requests().back().header("VazoToken"), kToken);
+                EXPECT_EQ(lines, successLines(body));
+                break;
+            case Outcome::Tried:
+                ASSERT_EQ(lines.size(), 3u);
+                EXPECT_EQ(lines[1].level, "ERROR");
+                EXPECT_EQ(lines[1].text.rfind("sync software fail, http response code: ", 0), 0u) << lines[1];
+                EXPECT_EQ(lines[1].text.find("-1"), std::string::npos) << lines[1];
+                break;
         }
         EXPECT_EQ(server.requests().size(), requests);
     }
 }
 
 TEST_F(SyncAppTimeTest, WithoutAStringTokenNothingIsSentOrLogged) {
-    const std::vector<std::string> stored{
-        "",                     "not json",         "{\"token\":",   "[\"tok\"]",
-        "\"tok\"",              "{\"token\":42}",   "{\"token\":null}", "{\"token\":[\"t\"]}",
-        "{\"token\":\"\"}",     "{\"user\":\"x\"}"};
+    const std::vector<std::string> stored{"",
+                                          "not json",
+                                          "{\"token\":",
+                                          "[\"tok\"]",
+                                          "\"tok\"",
+                                          "{\"token\":42}",
+                                          "{\"token\":null}",
+                                          "{\"token\":[\"t\"]}",
+                                          "{\"token\":\"\"}",
+                                          "{\"user\":\"x\"}"};
     for (const auto& value : stored) {
         SCOPED_TRACE(value);
         home->clearLog();
@@ -302,8 +305,8 @@ TEST_F(SyncAppTimeTest, CloudLogSwitchedOffSendsNothing) {
         else
             removeSetting("cloud_log_enabled");
         SyncAppTime("tester").sync();
-        EXPECT_EQ(uploaderLines(), (std::vector<LogLine>{{"INFO", "SyncAppTime::sync",
-                                                          text("sync software logstatus closed")}}));
+        EXPECT_EQ(uploaderLines(),
+                  (std::vector<LogLine>{{"INFO", "SyncAppTime::sync", text("sync software logstatus closed")}}));
     }
     EXPECT_TRUE(server.requests().empty());
 }

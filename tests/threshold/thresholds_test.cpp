@@ -55,18 +55,21 @@ INSTANTIATE_TEST_SUITE_P(
                          expectSampling(t, 60, 1);
                          EXPECT_TRUE(t.appThresholds.empty());
                      }},
-        DocumentCase{"frequencyBelowTime",
-                     document("<Sampling><Frequency>10</Frequency><Time>30</Time></Sampling>" + std::string(kSystemPerf)),
-                     true, [](const Thresholds& t) { expectSampling(t, 31, 30); }},
-        DocumentCase{"nonPositiveSampling",
-                     document("<Sampling><Frequency>-5</Frequency><Time>0</Time></Sampling>" + std::string(kSystemPerf)),
-                     true, [](const Thresholds& t) { expectSampling(t, 60, 1); }},
+        DocumentCase{
+            "frequencyBelowTime",
+            document("<Sampling><Frequency>10</Frequency><Time>30</Time></Sampling>" + std::string(kSystemPerf)), true,
+            [](const Thresholds& t) { expectSampling(t, 31, 30); }},
+        DocumentCase{
+            "nonPositiveSampling",
+            document("<Sampling><Frequency>-5</Frequency><Time>0</Time></Sampling>" + std::string(kSystemPerf)), true,
+            [](const Thresholds& t) { expectSampling(t, 60, 1); }},
         DocumentCase{"frequencyOneWithoutTime",
                      document("<Sampling><Frequency>1</Frequency></Sampling>" + std::string(kSystemPerf)), true,
                      [](const Thresholds& t) { expectSampling(t, 2, 1); }},
         DocumentCase{"firstSamplingAndHexAndBlanks",
                      document("<Sampling><Frequency> 0x1E</Frequency><Time>+2</Time></Sampling>"
-                              "<Sampling><Frequency>99</Frequency></Sampling>" + std::string(kSystemPerf)),
+                              "<Sampling><Frequency>99</Frequency></Sampling>" +
+                              std::string(kSystemPerf)),
                      true, [](const Thresholds& t) { expectSampling(t, 30, 2); }},
         DocumentCase{"appIdSplitting",
                      document("<Threshold AppID=\",a,,b, c,\"><CPU>10</CPU></Threshold>" + std::string(kSystemPerf)),
@@ -83,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         DocumentCase{"firstElementWins",
                      document("<Threshold AppID=\"a\"><CPU>10</CPU></Threshold>"
-                              "<Threshold AppID=\"b,a\"><CPU>20</CPU></Threshold>" + std::string(kSystemPerf)),
+                              "<Threshold AppID=\"b,a\"><CPU>20</CPU></Threshold>" +
+                              std::string(kSystemPerf)),
                      true,
                      [](const Thresholds& t) {
                          EXPECT_EQ(t.find("a")->cpu, 10);
@@ -112,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(x->ioLevel, -2);
                          const auto y = t.find("y");
                          ASSERT_TRUE(y);
-                         EXPECT_EQ(y->cpu, 255);   // saturated to 2^31-1, low 8 bits
+                         EXPECT_EQ(y->cpu, 255);  // saturated to 2^31-1, low 8 bits
                          EXPECT_EQ(y->memory, 255);
                          EXPECT_EQ(y->io, 2147483647);
                          const auto z = t.find("z");
@@ -143,14 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(t.find(""));
                          EXPECT_EQ(t.find("")->cpu, 5);
                      }},
-        DocumentCase{"missingSystemPerfKeepsWhatWasRead",
-                     document("<Sampling><Frequency>30</Frequency></Sampling><Threshold AppID=\"a\"><CPU>9</CPU></Threshold>"),
-                     false,
-                     [](const Thresholds& t) {
-                         expectSampling(t, 30, 1);
-                         ASSERT_TRUE(t.find("a"));
-                         EXPECT_EQ(t.systemPerf, nullptr);
-                     }},
+        DocumentCase{
+            "missingSystemPerfKeepsWhatWasRead",
+            document("<Sampling><Frequency>30</Frequency></Sampling><Threshold AppID=\"a\"><CPU>9</CPU></Threshold>"),
+            false,
+            [](const Thresholds& t) {
+                expectSampling(t, 30, 1);
+                ASSERT_TRUE(t.find("a"));
+                EXPECT_EQ(t.systemPerf, nullptr);
+            }},
         DocumentCase{"otherRootReadsNothing",
                      "<Other><Sampling><Frequency>30</Frequency></Sampling><Threshold AppID=\"a\"/>" +
                          std::string(kSystemPerf) + "</Other>",
@@ -160,14 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(t.appThresholds.empty());
                          EXPECT_EQ(t.systemPerf, nullptr);
                      }},
-        DocumentCase{"namesAreCaseSensitive",
-                     document("<systemperf/><Threshold appid=\"a\"/>"), false,
+        DocumentCase{"namesAreCaseSensitive", document("<systemperf/><Threshold appid=\"a\"/>"), false,
                      [](const Thresholds& t) { EXPECT_TRUE(t.appThresholds.empty()); }},
         DocumentCase{"byteOrderMark", "\xEF\xBB\xBF" + document(kSystemPerf), true, nullptr},
         DocumentCase{"endsAtFirstNul", document(kSystemPerf) + std::string("\0<garbage", 9), true, nullptr},
         DocumentCase{"nulBeforeTheEnd", std::string("<ApplicationAware>\0", 19) + kSystemPerf + "</ApplicationAware>",
                      false, [](const Thresholds& t) { EXPECT_EQ(t.systemPerf, nullptr); }},
-        DocumentCase{"malformed", document("<Threshold AppID=\"a\">") , false,
+        DocumentCase{"malformed", document("<Threshold AppID=\"a\">"), false,
                      [](const Thresholds& t) { EXPECT_TRUE(t.appThresholds.empty()); }},
         DocumentCase{"truncated", document(kSystemPerf).substr(0, 60), false, nullptr},
         DocumentCase{"empty", "", false, nullptr},
@@ -185,19 +189,19 @@ TEST(MonitorPeriod, FitsThirtyTwoBitsOrSaturates) {
     for (const Case& c : {
              Case{"60", "1", 59000},
              Case{"2", "1", 1000},
-             Case{"10", "30", 1000},                   // frequency raised to time + 1
-             Case{"4294968", "1", 4294967000u},        // the longest that fits
-             Case{"4294969", "1", Thresholds::kLongestPeriodMs},         // 4 294 968 000 ms
+             Case{"10", "30", 1000},                              // frequency raised to time + 1
+             Case{"4294968", "1", 4294967000u},                   // the longest that fits
+             Case{"4294969", "1", Thresholds::kLongestPeriodMs},  // 4 294 968 000 ms
              Case{"4294969", "2", 4294967000u},
-             Case{"4295001", "1", Thresholds::kLongestPeriodMs},         // 49.7 days, not 33 s
+             Case{"4295001", "1", Thresholds::kLongestPeriodMs},  // 49.7 days, not 33 s
              Case{"5000000", "1", Thresholds::kLongestPeriodMs},
-             Case{"2147483647", "1", Thresholds::kLongestPeriodMs},      // the largest the file holds
+             Case{"2147483647", "1", Thresholds::kLongestPeriodMs},  // the largest the file holds
              Case{"2147483647", "2147483646", 1000},
          }) {
         SCOPED_TRACE(std::string(c.frequency) + " - " + c.time);
-        const Thresholds record = Thresholds::fromText(document(std::string("<Sampling><Frequency>") + c.frequency +
-                                                                "</Frequency><Time>" + c.time + "</Time></Sampling>" +
-                                                                kSystemPerf));
+        const Thresholds record =
+            Thresholds::fromText(document(std::string("<Sampling><Frequency>") + c.frequency + "</Frequency><Time>" +
+                                          c.time + "</Time></Sampling>" + kSystemPerf));
         ASSERT_TRUE(record.loaded);
         EXPECT_EQ(record.monitorPeriodMs(), c.periodMs);
     }
@@ -218,9 +222,10 @@ TEST_F(ThresholdsInstance, LoadsTheEncryptedFileOnce) {
     EXPECT_EXIT(
         {
             lxtest::SuiteHome home;
-            home.writeEncryptedConfig(document("<Sampling><Frequency>20</Frequency><Time>2</Time></Sampling>"
-                                               "<Threshold AppID=\"app.one\"><CPU>50</CPU></Threshold>" +
-                                               std::string(kSystemPerf)));
+            home.writeEncryptedConfig(
+                document("<Sampling><Frequency>20</Frequency><Time>2</Time></Sampling>"
+                         "<Threshold AppID=\"app.one\"><CPU>50</CPU></Threshold>" +
+                         std::string(kSystemPerf)));
             const Thresholds* seen[2] = {};
             std::thread a([&] { seen[0] = &Thresholds::instance(); });
             std::thread b([&] { seen[1] = &Thresholds::instance(); });

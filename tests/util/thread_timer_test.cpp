@@ -43,7 +43,7 @@ public:
     std::atomic<bool> destroyed{false};
     milliseconds tickDuration{0};
     bool raise = false;
-    std::atomic<int>* outsideTicks = nullptr;   // outlives the target
+    std::atomic<int>* outsideTicks = nullptr;     // outlives the target
     std::atomic<bool>* forcedWaitsFor = nullptr;  // outlives the target
 
 private:

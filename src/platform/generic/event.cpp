@@ -23,8 +23,8 @@ public:
     WaitResult wait(uint32_t timeoutMs) override {
         try {
             std::unique_lock lock(mutex_);
-            const bool seen = condition_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                                  [this] { return signalled_; });
+            const bool seen =
+                condition_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; });
             if (!seen) return WaitResult::TimedOut;
             signalled_ = false;
             return WaitResult::Signalled;

@@ -15,10 +15,14 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 void secondByteRange(unsigned char lead, unsigned char& low, unsigned char& high) {
     low = 0x80;
     high = 0xBF;
-    if (lead == 0xE0) low = 0xA0;
-    else if (lead == 0xED) high = 0x9F;
-    else if (lead == 0xF0) low = 0x90;
-    else if (lead == 0xF4) high = 0x8F;
+    if (lead == 0xE0)
+        low = 0xA0;
+    else if (lead == 0xED)
+        high = 0x9F;
+    else if (lead == 0xF0)
+        low = 0x90;
+    else if (lead == 0xF4)
+        high = 0x8F;
 }
 
 void appendCodePoint(std::u16string& out, char32_t cp) {
@@ -65,9 +69,16 @@ std::u16string utf8ToUtf16(std::string_view text) {
         }
         size_t length = 0;
         char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) { length = 2; cp = lead & 0x1F; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; cp = lead & 0x0F; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; cp = lead & 0x07; }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        }
         if (length == 0) {
             out.push_back(kReplacement);
             ++i;
@@ -79,14 +90,22 @@ std::u16string utf8ToUtf16(std::string_view text) {
         size_t used = 1;
         bool complete = true;
         for (; used < length; ++used) {
-            if (i + used >= n) { complete = false; break; }
+            if (i + used >= n) {
+                complete = false;
+                break;
+            }
             const auto byte = static_cast<unsigned char>(text[i + used]);
             const bool fits = used == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
-            if (!fits) { complete = false; break; }
+            if (!fits) {
+                complete = false;
+                break;
+            }
             cp = (cp << 6) | (byte & 0x3F);
         }
-        if (complete) appendCodePoint(out, cp);
-        else out.push_back(kReplacement);
+        if (complete)
+            appendCodePoint(out, cp);
+        else
+            out.push_back(kReplacement);
         i += used;
     }
     return out;
@@ -97,8 +116,7 @@ std::string utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
-            text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             const char32_t cp = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             appendUtf8(out, cp);
             ++i;

@@ -7,7 +7,9 @@ namespace lxappaware::platform {
 class DirHandle {
 public:
     explicit DirHandle(DIR* dir) : dir_(dir) {}
-    ~DirHandle() { if (dir_) closedir(dir_); }
+    ~DirHandle() {
+        if (dir_) closedir(dir_);
+    }
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
     DIR* get() const { return dir_; }

@@ -43,8 +43,8 @@ std::string lockFolder(const std::string& privateFolder) {
 }
 
 bool isUsableFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 // Opens the lock folder, creating it when missing. Only a real directory is
@@ -171,8 +171,10 @@ std::shared_ptr<NamedLock::Entry> sharedEntry(const std::string& privateFolder, 
     }
     slot = entry;
     for (auto it = registry.begin(); it != registry.end();) {
-        if (it->second.expired()) it = registry.erase(it);
-        else ++it;
+        if (it->second.expired())
+            it = registry.erase(it);
+        else
+            ++it;
     }
     return entry;
 }
@@ -201,8 +203,7 @@ void NamedLock::lock() {
     entry.depth = 1;
     guard.unlock();
     if (entry.fd >= 0) {
-        while (flock(entry.fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (flock(entry.fd, LOCK_EX) != 0 && errno == EINTR) {}
     }
 }
 

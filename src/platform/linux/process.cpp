@@ -52,9 +52,9 @@ bool parseStat(std::string_view text, ProcessCounters& counters) {
     skipFields(rest, 11);  // state .. cmajflt (fields 3..13)
     const uint64_t utime = procfs::parseUnsigned(rest);
     const uint64_t stime = procfs::parseUnsigned(rest);
-    skipFields(rest, 6);   // cutime .. itrealvalue (16..21)
+    skipFields(rest, 6);  // cutime .. itrealvalue (16..21)
     const uint64_t start = procfs::parseUnsigned(rest);
-    skipFields(rest, 1);   // vsize
+    skipFields(rest, 1);  // vsize
     const uint64_t rssPages = procfs::parseUnsigned(rest);
     counters.creationTime = start;
     counters.cpuTime = procfs::ticksTo100ns(utime + stime);
@@ -67,7 +67,8 @@ bool parseStat(std::string_view text, ProcessCounters& counters) {
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 bool namesSameFile(const char* a, const char* b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -115,8 +116,7 @@ std::string processImagePath(uint32_t pid) {
     if (length <= 0 || static_cast<size_t>(length) >= sizeof target - 1) return {};
     target[length] = '\0';
     std::string_view image8(target, static_cast<size_t>(length));
-    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, path))
-        image8.remove_suffix(kDeletedSuffix.size());
+    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, path)) image8.remove_suffix(kDeletedSuffix.size());
     // The limit is the Windows one, in UTF-16 characters.
     if (utf8ToUtf16(image8).size() > kMaxImagePath) return {};
     return std::string(image8);

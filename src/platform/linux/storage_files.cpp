@@ -16,18 +16,14 @@ SystemError makeOwnerOnlyFile(const std::string& path) {
     return fchmod(fd.get(), 0600) == 0 ? 0 : errno;
 }
 
-SystemError makeOwnerOnlyFolder(const std::string& path) {
-    return chmod(path.c_str(), 0700) == 0 ? 0 : errno;
-}
+SystemError makeOwnerOnlyFolder(const std::string& path) { return chmod(path.c_str(), 0700) == 0 ? 0 : errno; }
 
 bool entryExists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 
-SystemError removeFile(const std::string& path) {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
-}
+SystemError removeFile(const std::string& path) { return unlink(path.c_str()) == 0 ? 0 : errno; }
 
 SystemError renameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -50,8 +50,8 @@ std::string processorName() {
     const size_t colon = text.find(':', key);
     if (colon == std::string_view::npos) return {};
     const size_t end = text.find('\n', colon);
-    std::string_view name = text.substr(colon + 1, end == std::string_view::npos ? std::string_view::npos
-                                                                                  : end - colon - 1);
+    std::string_view name =
+        text.substr(colon + 1, end == std::string_view::npos ? std::string_view::npos : end - colon - 1);
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
     return std::string(name);

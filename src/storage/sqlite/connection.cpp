@@ -12,9 +12,7 @@ namespace lxappaware::sqlite_helper {
 namespace {
 
 // SQLite's private temporary and in-memory databases have no file to guard.
-bool namesAFile(const std::string& path) {
-    return !path.empty() && path != ":memory:";
-}
+bool namesAFile(const std::string& path) { return !path.empty() && path != ":memory:"; }
 
 }  // namespace
 

@@ -100,8 +100,7 @@ void moveBack(const std::vector<Move>& moves, host::HostServices& services) {
 }
 
 // Only the newest set aside is kept per history: older sets would pile up.
-void removeOlderAsides(const std::u16string& path, const std::set<std::string>& keep,
-                       host::HostServices& services) {
+void removeOlderAsides(const std::u16string& path, const std::set<std::string>& keep, host::HostServices& services) {
     const std::string filePath = platform::utf16ToUtf8(path);
     const std::string name = platform::fileNamePart(filePath);
     const std::string folder =
@@ -148,9 +147,9 @@ bool discard(const std::u16string& path, host::HostServices& services) {
         // then write into a file without a name.
         logError(services, __LINE__, "sqlite_helper::discard",
                  host::formatLogText("delete file[", file, "], error[", EBUSY, "]"));
-        logError(services, __LINE__, "sqlite_helper::discard",
-                 host::formatLogText("rename file[", platform::utf16ToUtf8(asideName(path, uuid)), "], error[",
-                                     EBUSY, "]"));
+        logError(
+            services, __LINE__, "sqlite_helper::discard",
+            host::formatLogText("rename file[", platform::utf16ToUtf8(asideName(path, uuid)), "], error[", EBUSY, "]"));
         return false;
     }
     // The companions go first, as they would be deleted; all three or none.
@@ -168,9 +167,9 @@ bool discard(const std::u16string& path, host::HostServices& services) {
         kept.insert(moves.back().to);
     }
     if (moves.empty()) return true;
-    logError(services, __LINE__, "sqlite_helper::discard",
-             host::formatLogText("storage[", file, "] set aside as[", platform::utf16ToUtf8(asideName(path, uuid)),
-                                 "]"));
+    logError(
+        services, __LINE__, "sqlite_helper::discard",
+        host::formatLogText("storage[", file, "] set aside as[", platform::utf16ToUtf8(asideName(path, uuid)), "]"));
     removeOlderAsides(path, kept, services);
     return true;
 }

@@ -10,7 +10,7 @@ namespace lxappaware::sqlite_helper {
 
 struct ColumnDef {
     std::string name;
-    std::string type;          // declared type, compared exactly
+    std::string type;  // declared type, compared exactly
     bool primaryKey = false;
 };
 

@@ -21,8 +21,7 @@ std::vector<StoredColumn> storedColumns(Connection& connection, const std::strin
     std::vector<StoredColumn> columns;
     while (info.step()) {
         // cid, name, type, notnull, dflt_value, pk
-        columns.push_back({info.columnText(1), info.columnText(2), info.columnInt(3) != 0,
-                           info.columnInt(5) != 0});
+        columns.push_back({info.columnText(1), info.columnText(2), info.columnInt(3) != 0, info.columnInt(5) != 0});
     }
     return columns;
 }
@@ -73,8 +72,10 @@ std::string createIndexSql(const IndexDef& index) {
 
 void synchroniseSchema(Connection& connection, const Schema& schema) {
     for (auto it = schema.elements.rbegin(); it != schema.elements.rend(); ++it) {
-        if (const auto* table = std::get_if<TableDef>(&*it)) synchroniseTable(connection, *table);
-        else connection.exec(createIndexSql(std::get<IndexDef>(*it)));
+        if (const auto* table = std::get_if<TableDef>(&*it))
+            synchroniseTable(connection, *table);
+        else
+            connection.exec(createIndexSql(std::get<IndexDef>(*it)));
     }
 }
 

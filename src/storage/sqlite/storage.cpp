@@ -43,9 +43,7 @@ int Storage::readUserVersion() {
     return read.step() ? read.columnInt(0) : 0;
 }
 
-void Storage::setUserVersion(int version) {
-    connection_->exec("PRAGMA user_version = " + std::to_string(version));
-}
+void Storage::setUserVersion(int version) { connection_->exec("PRAGMA user_version = " + std::to_string(version)); }
 
 void Storage::syncSchema() { synchroniseSchema(*connection_, schema_); }
 
@@ -85,8 +83,8 @@ Statement Storage::prepareUpdateById(const std::string& table) {
         if (!assignments.empty()) assignments += ", ";
         assignments += quoted(column.name) + " = ?";
     }
-    return Statement(connection_->handle(), "UPDATE " + quoted(def.name) + " SET " + assignments +
-                                                " WHERE " + quoted(primaryKeyName(def)) + " = ?");
+    return Statement(connection_->handle(), "UPDATE " + quoted(def.name) + " SET " + assignments + " WHERE " +
+                                                quoted(primaryKeyName(def)) + " = ?");
 }
 
 }  // namespace lxappaware::sqlite_helper

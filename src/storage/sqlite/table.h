@@ -21,7 +21,7 @@ struct Field {
     std::string name;
     bool primaryKey = false;
     bool text = false;
-    Member member;   // which member, to find its column
+    Member member;  // which member, to find its column
     void (*read)(Model& model, const Statement& row, int column) = nullptr;
     void (*bind)(const Model& model, Statement& statement, int index) = nullptr;
 };
@@ -50,14 +50,20 @@ auto column(std::string name, bool primaryKey = false) {
     field.text = std::is_same_v<Value, std::string>;
     field.member = Member;
     field.read = [](Model& model, const Statement& row, int index) {
-        if constexpr (std::is_same_v<Value, int64_t>) model.*Member = row.columnInt64(index);
-        else if constexpr (std::is_same_v<Value, int>) model.*Member = row.columnInt(index);
-        else model.*Member = row.columnText(index);
+        if constexpr (std::is_same_v<Value, int64_t>)
+            model.*Member = row.columnInt64(index);
+        else if constexpr (std::is_same_v<Value, int>)
+            model.*Member = row.columnInt(index);
+        else
+            model.*Member = row.columnText(index);
     };
     field.bind = [](const Model& model, Statement& statement, int index) {
-        if constexpr (std::is_same_v<Value, int64_t>) statement.bindInt64(index, model.*Member);
-        else if constexpr (std::is_same_v<Value, int>) statement.bindInt(index, model.*Member);
-        else statement.bindText(index, model.*Member);
+        if constexpr (std::is_same_v<Value, int64_t>)
+            statement.bindInt64(index, model.*Member);
+        else if constexpr (std::is_same_v<Value, int>)
+            statement.bindInt(index, model.*Member);
+        else
+            statement.bindText(index, model.*Member);
     };
     return field;
 }

@@ -17,17 +17,14 @@ int failed(const std::string& what) {
 
 int main() {
     const std::string folder = LXAPPAWARE_MODULE_DIR;
-    for (const char* module : {"liblxbase.so", "libVOKBase.so", "liblxguard.so",
-                               "libmodule.base.so", "liblxaccount.so", "liblxconfig.so",
-                               "liblxcatalog.so", "liblxeventlog.so"}) {
+    for (const char* module : {"liblxbase.so", "libVOKBase.so", "liblxguard.so", "libmodule.base.so", "liblxaccount.so",
+                               "liblxconfig.so", "liblxcatalog.so", "liblxeventlog.so"}) {
         if (!dlopen((folder + "/" + module).c_str(), RTLD_NOW)) return failed(dlerror());
     }
     void* plugin = dlopen((folder + "/liblxappaware.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!plugin) return failed(dlerror());
-    auto open = reinterpret_cast<lxappaware::OpenQuerySessionExFn>(
-        dlsym(plugin, "openQuerySessionEx"));
-    auto openPlain = reinterpret_cast<lxappaware::OpenQuerySessionFn>(
-        dlsym(plugin, "openQuerySession"));
+    auto open = reinterpret_cast<lxappaware::OpenQuerySessionExFn>(dlsym(plugin, "openQuerySessionEx"));
+    auto openPlain = reinterpret_cast<lxappaware::OpenQuerySessionFn>(dlsym(plugin, "openQuerySession"));
     if (!open || !openPlain) return failed("exports missing");
 
     // No account: a session that has nothing to show.

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> accounts = entriesOf(documents);
     if (!accountId.empty()) {
         if (accounts.size() > 1) abort();
-        if (accounts.size() == 1 && (accounts[0] != accountId || !fs::is_directory(documents + "/" + accountId + "/appaware")))
+        if (accounts.size() == 1 &&
+            (accounts[0] != accountId || !fs::is_directory(documents + "/" + accountId + "/appaware")))
             abort();
     } else if (!accounts.empty()) {
         abort();  // the empty identifier's file lies in Documents itself
