@@ -62,6 +62,9 @@ public:
 
     // The export `symbol` of the suite module `suiteName`, or null.
     virtual void* hostExport(std::string_view suiteName, const char* symbol) = 0;
+    // The export `symbol` of the base library: of the one already loaded, or,
+    // with `loadIfMissing`, of the one loadBaseLibrary finds; null otherwise.
+    virtual void* baseExport(const char* symbol, bool loadIfMissing) = 0;
 };
 
 }  // namespace lxappaware::host

@@ -37,6 +37,9 @@ public:
     void* hostExport(std::string_view suiteName, const char* symbol) override {
         return target_.hostExport(suiteName, symbol);
     }
+    void* baseExport(const char* symbol, bool loadIfMissing) override {
+        return target_.baseExport(symbol, loadIfMissing);
+    }
 
     HostServices& target() { return target_; }
 

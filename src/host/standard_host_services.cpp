@@ -3,6 +3,7 @@
 #include "host/base_library.h"
 #include "host/centres.h"
 #include "host/fingerprint.h"
+#include "platform/module.h"
 
 namespace lxappaware::host {
 
@@ -57,6 +58,11 @@ RefHandle<lxsuite::IInsertSession> StandardHostServices::openEventSession(const 
 
 void* StandardHostServices::hostExport(std::string_view suiteName, const char* symbol) {
     return host::hostExport(suiteName, symbol);
+}
+
+void* StandardHostServices::baseExport(const char* symbol, bool loadIfMissing) {
+    if (loadIfMissing) return platform::findExport(host::loadBaseLibrary(), symbol);
+    return host::baseExport(symbol);
 }
 
 }  // namespace lxappaware::host

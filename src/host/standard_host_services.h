@@ -25,6 +25,7 @@ public:
     lxsuite::ILocalAppCenterEx* localAppCenterEx() override;
     RefHandle<lxsuite::IInsertSession> openEventSession(const std::string& userName) override;
     void* hostExport(std::string_view suiteName, const char* symbol) override;
+    void* baseExport(const char* symbol, bool loadIfMissing) override;
 };
 
 }  // namespace lxappaware::host

@@ -1,42 +1,40 @@
 #include "sync/http_client.h"
 
 #include <lxsuite/base.h>
-#include "host/base_library.h"
-#include "platform/module.h"
 
 namespace lxappaware::cloud {
 
 namespace {
 
 template <class Fn>
-Fn baseFunction(const char* symbol) {
-    return reinterpret_cast<Fn>(host::baseExport(symbol));
+Fn baseFunction(host::HostServices& services, const char* symbol) {
+    return reinterpret_cast<Fn>(services.baseExport(symbol, false));
 }
 
 }  // namespace
 
-bool cloudLogEnabled(const std::string& deviceId) {
+bool cloudLogEnabled(const std::string& deviceId, host::HostServices& services) {
     // The one base export that may load the library rather than only find it.
-    auto query = reinterpret_cast<lxsuite::GetCloudLogConfigFn>(
-        platform::findExport(host::loadBaseLibrary(), "GetCloudLogConfig"));
+    auto query = reinterpret_cast<lxsuite::GetCloudLogConfigFn>(services.baseExport("GetCloudLogConfig", true));
     if (!query) return false;
     int32_t unused = 0;
     return query(deviceId, &unused);
 }
 
-std::string serverBaseAddress() {
-    auto instance = baseFunction<lxsuite::EnvConfigInstanceFn>("envConfigInstance");
+std::string serverBaseAddress(host::HostServices& services) {
+    auto instance = baseFunction<lxsuite::EnvConfigInstanceFn>(services, "envConfigInstance");
     lxsuite::IEnvConfig* env = instance ? instance() : nullptr;
     if (!env) return {};
     const char* address = env->serverBaseAddress();
     return address ? std::string(address) : std::string();
 }
 
-HttpOutcome postHttp(const std::string& url, const HttpHeaderList& headers, const std::string& body) {
+HttpOutcome postHttp(const std::string& url, const HttpHeaderList& headers, const std::string& body,
+                     host::HostServices& services) {
     if (url.empty()) return {};
-    auto newHeaders = baseFunction<lxsuite::NewRequestHeaderFn>("newRequestHeader");
-    auto newRequest = baseFunction<lxsuite::NewRequestFn>("newRequest");
-    auto doHttp = baseFunction<lxsuite::DoHttpFn>("doHttp");
+    auto newHeaders = baseFunction<lxsuite::NewRequestHeaderFn>(services, "newRequestHeader");
+    auto newRequest = baseFunction<lxsuite::NewRequestFn>(services, "newRequest");
+    auto doHttp = baseFunction<lxsuite::DoHttpFn>(services, "doHttp");
     if (!newHeaders || !newRequest || !doHttp) return {};
 
     // The library owns and frees the header set, the request and the

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "host/host_services.h"
 
 namespace lxappaware::cloud {
 
@@ -21,15 +22,16 @@ using HttpHeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // GetCloudLogConfig of the base library (loadBaseLibrary): whether the cloud
 // log upload is on for `deviceId`. False when it cannot be called.
-bool cloudLogEnabled(const std::string& deviceId);
+bool cloudLogEnabled(const std::string& deviceId, host::HostServices& services);
 
 // The server base address of the environment object; "" when there is no
 // object or no address.
-std::string serverBaseAddress();
+std::string serverBaseAddress(host::HostServices& services);
 
 // Sends `body` with method 2 (POST) to `url`, with the headers in the given
 // order. An empty url, a missing export or a header set or request the
 // library does not make give no response.
-HttpOutcome postHttp(const std::string& url, const HttpHeaderList& headers, const std::string& body);
+HttpOutcome postHttp(const std::string& url, const HttpHeaderList& headers, const std::string& body,
+                     host::HostServices& services);
 
 }  // namespace lxappaware::cloud

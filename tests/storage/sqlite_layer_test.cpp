@@ -83,6 +83,7 @@ TEST_F(SqliteLayerTest, TransactionRollsBackWhenAnExceptionPassesAndKeepsACommit
 
 TEST_F(SqliteLayerTest, OnlyTheConditionalSelectLogsAFailedPreparation) {
     Storage storage(path(), oneTable());  // the table is never created
+    storage.logThrough(lxappaware::host::HostServices::standard());
     storage.holdConnection();
     home->clearLog();
     EXPECT_THROW(storage.prepareInsert("t"), std::system_error);

@@ -2,17 +2,16 @@
 
 #include <sqlite3.h>
 #include <utility>
-#include "host/log.h"
 #include "storage/sqlite/sqlite_error.h"
 
 namespace lxappaware::sqlite_helper {
 
-Statement::Statement(sqlite3* db, std::string_view sql, PrepareFailure onFailure) : db_(db) {
+Statement::Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo) : db_(db) {
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc == SQLITE_OK) return;
-    if (onFailure == PrepareFailure::LogAndThrow) {
-        host::writeLog(host::LogLevel::Info, "include/sqlite/sqlite_orm", __LINE__, "Statement::Statement",
-                       host::formatLogText("prepare sql[", sql, "], rc[", rc, "]"));
+    if (logFailureTo) {
+        logFailureTo->writeLog(host::LogLevel::Info, "include/sqlite/sqlite_orm", __LINE__, "Statement::Statement",
+                               host::formatLogText("prepare sql[", sql, "], rc[", rc, "]"));
     }
     fail(rc);
 }

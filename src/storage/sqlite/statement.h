@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "host/host_services.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -12,10 +13,9 @@ namespace lxappaware::sqlite_helper {
 
 class Statement {
 public:
-    enum class PrepareFailure { Throw, LogAndThrow };
-
-    // LogAndThrow also writes the "prepare sql[" line before throwing.
-    Statement(sqlite3* db, std::string_view sql, PrepareFailure onFailure = PrepareFailure::Throw);
+    // With `logFailureTo`, a failed preparation also writes the "prepare sql["
+    // line there before throwing.
+    Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo = nullptr);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;

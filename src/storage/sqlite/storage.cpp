@@ -55,7 +55,7 @@ Statement Storage::selectWhere(const std::string& table, const std::string& cond
         sql += quoted(def.columns[i].name);
     }
     sql += " FROM " + quoted(def.name) + " WHERE " + condition;
-    return Statement(connection_->handle(), sql, Statement::PrepareFailure::LogAndThrow);
+    return Statement(connection_->handle(), sql, services_);
 }
 
 Statement Storage::prepareInsert(const std::string& table) {

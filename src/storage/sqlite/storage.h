@@ -14,6 +14,8 @@ class Storage {
 public:
     // Touches no file.
     Storage(std::string utf8Path, Schema schema);
+    // Where selectWhere logs a failed preparation; without it, it only throws.
+    void logThrough(host::HostServices& services) { services_ = &services; }
     Storage(Storage&&) noexcept = default;
     Storage& operator=(Storage&&) noexcept = default;
     ~Storage();
@@ -46,6 +48,7 @@ private:
     std::unique_ptr<Connection> connection_;
     Schema schema_;
     bool held_ = false;
+    host::HostServices* services_ = nullptr;
 };
 
 }  // namespace lxappaware::sqlite_helper

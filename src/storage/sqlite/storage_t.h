@@ -19,7 +19,9 @@ public:
         : services_(services),
           storage(std::move(made)),
           lock(lockName, services),
-          storageFactory([this, key = std::move(key)]() -> StorageType& { return get_storage_impl(key); }) {}
+          storageFactory([this, key = std::move(key)]() -> StorageType& { return get_storage_impl(key); }) {
+        storage.logThrough(services);
+    }
 
     // The connection is closed under the lock: a WAL checkpoint on close
     // must not meet another process's transaction.
