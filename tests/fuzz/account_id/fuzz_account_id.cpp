@@ -3,6 +3,7 @@
 // modules. An identifier either opens nothing and creates nothing, or gets a
 // folder of its own directly under Documents named exactly after it, so two
 // identifiers never share a history. The empty one uses Documents itself.
+// The history's lock lives in the suite home's Locks folder.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -48,11 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto db = lxappaware::AppAwareDB::create(accountId);
     if (!db) abort();
 
+    // Nothing made beside Documents and the private lock folder.
     std::vector<std::string> top = entriesOf(home.path());
-    std::erase(top, std::string("Documents"));
     std::vector<std::string> expectedTop = topBefore;
-    std::erase(expectedTop, std::string("Documents"));
-    if (top != expectedTop) abort();  // nothing made beside Documents
+    for (auto* names : {&top, &expectedTop}) {
+        std::erase(*names, std::string("Documents"));
+        std::erase(*names, std::string("Locks"));
+    }
+    if (top != expectedTop) abort();
 
     const std::vector<std::string> accounts = entriesOf(documents);
     if (!accountId.empty()) {
