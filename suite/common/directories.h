@@ -4,7 +4,8 @@
 
 namespace lxsuite {
 
-// mkdir -p; new folders get mode 0700. true when the folder exists afterwards.
+// mkdir -p; new folders get mode 0700 (on Windows: a descriptor granting the
+// user alone). true when the folder exists afterwards.
 bool createDirectories(const std::string& path);
 
 }  // namespace lxsuite

@@ -17,7 +17,9 @@ enum class ModuleCheck { Ok, NotFound, Unsafe, Failed };
 
 // Ok when `path` is a regular file, not a symbolic link, and neither it nor
 // its folder is writable by group or others or owned by another user than
-// root or the effective user.
+// root or the effective user. On Windows: not a reparse point, and owned by
+// and writable only for the user, LocalSystem, the Administrators or
+// TrustedInstaller.
 ModuleCheck verifyModuleFile(const std::string& path);
 
 struct ModuleLoad {
@@ -26,7 +28,8 @@ struct ModuleLoad {
     std::string error;  // one line, empty on success
 };
 
-// Verifies and loads (RTLD_NOW) `suiteName` from `folder`.
+// Verifies and loads (RTLD_NOW; on Windows LoadLibraryExW of the full path,
+// the file held open against change meanwhile) `suiteName` from `folder`.
 ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteName);
 
 }  // namespace lxsuite

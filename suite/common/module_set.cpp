@@ -1,26 +1,22 @@
 #include "module_set.h"
 
-#include <dlfcn.h>
+#include "module_loading.h"
+#include "platform/module.h"
 
 namespace lxsuite {
 
 namespace {
 // The host's load order; later modules look up earlier ones by name.
-constexpr const char* kModuleFiles[] = {
-    "liblxbase.so",    "libVOKBase.so",  "liblxguard.so",   "libmodule.base.so",
-    "liblxaccount.so", "liblxconfig.so", "liblxcatalog.so", "liblxeventlog.so",
+constexpr const char* kModules[] = {
+    "lxbase.dll",    "VOKBase.dll",  "lxguard.dll",   "module.base.dll",
+    "lxaccount.dll", "lxconfig.dll", "lxcatalog.dll", "lxeventlog.dll",
 };
 }  // namespace
 
 bool loadSuiteModules(const std::string& moduleDirectory, std::string& error) {
-    for (const char* file : kModuleFiles) {
-        std::string path = moduleDirectory + "/" + file;
+    for (const char* module : kModules) {
         // Never closed: the modules stay for the life of the process.
-        if (!dlopen(path.c_str(), RTLD_NOW)) {
-            const char* reason = dlerror();
-            error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
-            return false;
-        }
+        if (!loadModuleFile(moduleDirectory, lxappaware::platform::moduleFileName(module), error)) return false;
     }
     return true;
 }

@@ -1,10 +1,5 @@
 #include "settings_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -13,6 +8,7 @@
 
 #include "directories.h"
 #include "file_bytes.h"
+#include "folder_lock.h"
 #include "suite_home.h"
 
 namespace lxsuite {
@@ -21,30 +17,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Serialises writers of this module; flock does the same across processes.
+// Serialises writers of this module; the folder lock does the same across
+// processes.
 std::mutex& writeMutex() {
     static std::mutex mutex;
     return mutex;
 }
-
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) {
-            close(fd_);  // also drops the lock
-        }
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_;
-};
 
 Json readObject(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -23,7 +23,8 @@ AccountState readAccountState();
 bool writeAccountState(const AccountState& state);
 
 // A user name becomes a folder name of the suite (Documents/<name>): 1 to 64
-// of A-Z a-z 0-9 . _ @ -, not starting with '.' or '-'.
+// of A-Z a-z 0-9 . _ @ -, not starting with '.' or '-', and on Windows none
+// of its reserved names (CON, NUL, COM1, ...) nor one ending in '.'.
 bool isValidUserName(std::string_view name);
 
 // Name of the user running this process, "" when unknown.

@@ -19,7 +19,8 @@ int32_t BlobObject::read(void* buffer, uint64_t* inOutSize) {
     if (!buffer || !inOutSize) {
         return -1;
     }
-    uint64_t count = std::min<uint64_t>(*inOutSize, bytes_.size());
+    // Never more than the blob holds, so the count fits a size_t.
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(*inOutSize, bytes_.size()));
     std::memcpy(buffer, bytes_.data(), count);
     *inOutSize = count;
     return 0;

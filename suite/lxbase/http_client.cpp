@@ -1,13 +1,9 @@
 #include "http_client.h"
 
-#include <charconv>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include <curl/curl.h>
-
-#include "settings_file.h"
 
 namespace lxsuite::base {
 
@@ -38,31 +34,13 @@ size_t collectBody(char* data, size_t size, size_t count, void* target) {
     return bytes;
 }
 
-std::optional<int64_t> positiveSetting(const char* key) {
-    std::optional<std::string> text = readSetting(key);
-    if (!text) {
-        return std::nullopt;
-    }
-    int64_t value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size() || value <= 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::unique_ptr<HttpResponse> failed(CURLcode code, const char* url) {
     return std::make_unique<HttpResponse>(static_cast<int32_t>(code), 0, url ? url : "", "");
 }
 
 }  // namespace
 
-HttpTimeouts configuredTimeouts() {
-    HttpTimeouts timeouts;
-    timeouts.connectMs = positiveSetting("http_connect_timeout_ms").value_or(timeouts.connectMs);
-    timeouts.totalMs = positiveSetting("http_timeout_ms").value_or(timeouts.totalMs);
-    return timeouts;
-}
+const int32_t kHttpBadArgument = CURLE_BAD_FUNCTION_ARGUMENT;
 
 std::unique_ptr<HttpResponse> performHttp(int32_t method, const char* url, const HttpRequest* request,
                                           const HttpTimeouts& timeouts) {

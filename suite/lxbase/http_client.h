@@ -1,5 +1,6 @@
-// One HTTP exchange with libcurl. TLS peers and host names are always
-// verified, redirects are not followed, only http and https are spoken.
+// One HTTP exchange with libcurl (WinHTTP on Windows). TLS peers and host
+// names are always verified, redirects are not followed, only http and https
+// are spoken.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,10 @@ struct HttpTimeouts {
 // The defaults, changed by the settings "http_connect_timeout_ms" and
 // "http_timeout_ms" (positive whole milliseconds).
 HttpTimeouts configuredTimeouts();
+
+// The result code of an exchange that was refused before it began (bad
+// method, or a request of another thread): the transport's own code for it.
+extern const int32_t kHttpBadArgument;
 
 // kHttpGet or kHttpPost (with the request's body); a null request sends no
 // headers and an empty body. Never null; failures are in resultCode.

@@ -6,9 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -38,18 +36,6 @@ private:
     std::string path_;
     UniqueFd fd_;
 };
-
-std::string localTimestamp() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms % 1000));
-    return buffer;
-}
 
 // Whole-file write lock of this process on `fd`. A record lock, not flock:
 // forked children share the parent's open log descriptor, and flock locks
@@ -148,39 +134,6 @@ void reportLogState(std::string& failingPath, const std::string& path, bool writ
 }
 
 }  // namespace
-
-std::string logFilePath() { return logsDir() + "/lxsuite.log"; }
-
-std::string levelName(int32_t level) {
-    switch (level) {
-        case 2:
-            return "INFO";
-        case 4:
-            return "ERROR";
-        default:
-            return "LEVEL" + std::to_string(level);
-    }
-}
-
-std::string formatLogLine(int32_t level, std::string_view source, int32_t line, std::string_view function,
-                          std::string_view text) {
-    std::string out = localTimestamp();
-    out.reserve(out.size() + source.size() + function.size() + text.size() + 32);
-    out += ' ';
-    out += levelName(level);
-    out += ' ';
-    out += source;
-    out += ':';
-    out += std::to_string(line);
-    out += ' ';
-    out += function;
-    out += ' ';
-    out += text;
-    if (text.empty() || text.back() != '\n') {
-        out += '\n';
-    }
-    return out;
-}
 
 bool appendLogLine(const std::string& line) {
     // One descriptor per process, reopened only when the home changes or the

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <curl/curl.h>
-
 namespace lxsuite::base {
 
 namespace {
@@ -68,7 +66,7 @@ HttpResponse* ThreadHttpObjects::exchange(int32_t method, const char* url, IHttp
     lastResponse_.reset();
     lastRequest_.reset();
     if (request && !sent) {
-        lastResponse_ = std::make_unique<HttpResponse>(CURLE_BAD_FUNCTION_ARGUMENT, 0, url ? url : "", "");
+        lastResponse_ = std::make_unique<HttpResponse>(kHttpBadArgument, 0, url ? url : "", "");
     } else {
         lastResponse_ = performHttp(method, url, sent.get(), configuredTimeouts());
     }

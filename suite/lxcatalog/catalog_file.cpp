@@ -2,26 +2,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "common/directories.h"
 #include "common/file_bytes.h"
 #include "common/suite_home.h"
-#include "platform/linux/unique_fd.h"
 
 namespace lxsuite::catalog {
 
-using lxappaware::platform::UniqueFd;
 namespace {
 
 using nlohmann::json;
 
 // A catalogue this large is not one we wrote; refuse rather than eat memory.
-constexpr off_t kMaxCatalogBytes = 64 * 1024 * 1024;
 
 std::string stringMember(const json& object, const char* key) {
     auto it = object.find(key);
@@ -77,23 +71,6 @@ std::string catalogJson(const std::vector<CatalogEntry>& entries) {
     }
     // Package metadata is not always valid UTF-8; a replaced byte beats no file.
     return json{{"applications", apps}}.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-}
-
-bool readCatalogText(const std::string& path, std::string& text) {
-    text.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxCatalogBytes) return false;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxCatalogBytes)) return false;
-    }
 }
 
 std::vector<CatalogEntry> readCatalogFile(const std::string& path) {

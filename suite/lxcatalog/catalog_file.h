@@ -2,6 +2,7 @@
 //   {"applications": [{"id", "displayName", "displayIcon", "publisher",
 //     "installLocation", "version", "dataFolders": [...], "executables": [...]}]}
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ std::vector<CatalogEntry> parseCatalog(std::string_view text);
 
 // The catalogue text of `entries` (pretty-printed, UTF-8).
 std::string catalogJson(const std::vector<CatalogEntry>& entries);
+
+// Larger files are not a catalogue.
+constexpr int64_t kMaxCatalogBytes = 64 * 1024 * 1024;
 
 // The whole text of the catalogue file at `path`; false when it is missing,
 // not a regular file or too large to be a catalogue.

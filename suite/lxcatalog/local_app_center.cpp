@@ -1,6 +1,5 @@
 #include "local_app_center.h"
 
-#include <sys/stat.h>
 
 #include "catalog_file.h"
 #include "real_path.h"
@@ -20,20 +19,6 @@ LocalAppCenter& LocalAppCenter::instance() {
     // process runs its exit handlers.
     static LocalAppCenter* center = new LocalAppCenter();
     return *center;
-}
-
-LocalAppCenter::FileKey LocalAppCenter::currentKey() {
-    FileKey key;
-    key.path = catalogPath();
-    struct stat st {};
-    if (::stat(key.path.c_str(), &st) == 0) {
-        key.exists = true;
-        key.device = st.st_dev;
-        key.inode = st.st_ino;
-        key.size = st.st_size;
-        key.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
-    return key;
 }
 
 bool LocalAppCenter::recentlyModified(const FileKey& key) {

@@ -45,9 +45,9 @@ private:
     struct FileKey {
         std::string path;
         bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
+        uint64_t device = 0;
+        uint64_t inode = 0;  // the file index on Windows
+        int64_t size = 0;
         int64_t mtimeNs = 0;
         bool operator==(const FileKey&) const = default;
     };

@@ -15,24 +15,11 @@ namespace lxsuite::eventlog {
 using lxappaware::platform::UniqueFd;
 namespace {
 
-constexpr size_t kMaxUserNameBytes = 200;
-
 std::string reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
 }  // namespace
-
-bool isSafeUserName(std::string_view user) {
-    if (user.empty() || user.size() > kMaxUserNameBytes || user == "." || user == "..") return false;
-    for (const char byte : user) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-    }
-    return true;
-}
-
-std::string eventLogPath(const std::string& user) { return lxsuite::eventsDir() + "/" + user + ".jsonl"; }
 
 bool appendEventLine(const std::string& user, const std::string& line, std::string& error) {
     if (!isSafeUserName(user)) {
@@ -88,15 +75,7 @@ bool readEventLog(const std::string& user, std::vector<nlohmann::json>& events, 
         if (n == 0) break;
         text.append(buffer, static_cast<size_t>(n));
     }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        auto record = nlohmann::json::parse(text.begin() + static_cast<std::ptrdiff_t>(start),
-                                            text.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-        if (!record.is_discarded() && record.is_object()) events.push_back(std::move(record));
-        start = end + 1;
-    }
+    parseEventLines(text, events);
     return true;
 }
 
