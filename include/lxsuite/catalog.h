@@ -1,5 +1,6 @@
 // Software catalogue (module lxcatalog). Exports: GetLocalAppCenter,
-// GetLocalAppCenterEx. Wide texts are NUL-terminated UTF-16.
+// GetLocalAppCenterEx, and the optional BeginLookupBatch and EndLookupBatch.
+// Wide texts are NUL-terminated UTF-16.
 #pragma once
 #include <cstdint>
 #include <lxsuite/refobject.h>
@@ -47,5 +48,11 @@ protected:
 
 using GetLocalAppCenterFn = ILocalAppCenter* (*)();
 using GetLocalAppCenterExFn = ILocalAppCenterEx* (*)();
+// Between BeginLookupBatch and EndLookupBatch (pairs may nest), lookups made
+// on the calling thread use the catalogue as it was at the outermost begin:
+// the file is checked once for the whole batch, not once per lookup. A
+// caller must not rely on them being exported.
+using BeginLookupBatchFn = void (*)();
+using EndLookupBatchFn = void (*)();
 
 }  // namespace lxsuite

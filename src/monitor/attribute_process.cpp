@@ -32,15 +32,21 @@ AppInfo& appInfoFor(AppInfoList& apps, const std::string& appId, int64_t sampleT
 
 Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue, const Thresholds& thresholds,
                              int64_t sampleTime, AppInfoList& apps, host::HostServices& services) {
+    CatalogueLookups lookups(catalogue, services);
+    return attributeProcess(process, lookups, thresholds, sampleTime, apps, services);
+}
+
+Attribution attributeProcess(const ProcInfo& process, CatalogueLookups& lookups, const Thresholds& thresholds,
+                             int64_t sampleTime, AppInfoList& apps, host::HostServices& services) {
     Attribution found;
     if (!process.measured) return found;
     // The catalogue matches the bytes; a log line shows only well-formed text.
     const std::string path = platform::wellFormedUtf8(process.path);
     logInfo(services, __LINE__, host::formatLogText("perfmon, path ", path, " pid: ", process.pid));
     found.io = process.ioDelta;
-    if (!catalogue) return found;
+    if (!lookups.catalogue()) return found;
 
-    const host::RefHandle<lxsuite::IApplication> record(catalogue->findByPath(process.path.c_str()));
+    const host::RefHandle<lxsuite::IApplication> record(lookups.find(process.path));
     if (!record) return found;
     const char* id = record->appId();
     if (!id) return found;

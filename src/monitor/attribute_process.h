@@ -7,6 +7,7 @@
 #include <lxsuite/catalog.h>
 #include "host/host_services.h"
 #include "monitor/app_info.h"
+#include "monitor/catalogue_lookups.h"
 #include "monitor/proc_info.h"
 #include "threshold/thresholds.h"
 
@@ -23,6 +24,9 @@ struct Attribution {
 // AppInfo (appending one when new). Unmeasured processes count for nothing;
 // a null catalogue attributes nothing. The lines go to `services`.
 Attribution attributeProcess(const ProcInfo& process, lxsuite::ILocalAppCenter* catalogue, const Thresholds& thresholds,
+                             int64_t sampleTime, AppInfoList& apps, host::HostServices& services);
+// The same, with the catalogue's answers of the cycle so far.
+Attribution attributeProcess(const ProcInfo& process, CatalogueLookups& lookups, const Thresholds& thresholds,
                              int64_t sampleTime, AppInfoList& apps, host::HostServices& services);
 
 }  // namespace lxappaware

@@ -114,11 +114,11 @@ void PerfMonitor::measure(Window& window) {
 }
 
 void PerfMonitor::attribute(Window& window) {
-    lxsuite::ILocalAppCenter* catalogue = services_.localAppCenter();
+    CatalogueLookups lookups(services_.localAppCenter(), services_);
     uint64_t ioSum = 0;
     for (const auto& process : window.measured) {
         const Attribution found =
-            attributeProcess(*process, catalogue, thresholds_, window.sampleTime, window.apps, services_);
+            attributeProcess(*process, lookups, thresholds_, window.sampleTime, window.apps, services_);
         ioSum += found.io;
         if (found.appId) window.seen.push_back(*found.appId);
     }

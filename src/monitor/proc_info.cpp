@@ -9,7 +9,10 @@ bool ProcInfo::update(uint32_t entryPid, uint64_t marker, ProcessSource& source,
     if (pid == 0) pid = entryPid;
 
     platform::ProcessCounters now;
-    if (const int error = source.readProcessCounters(pid, now); error != 0) {
+    std::string image;
+    const int error = second ? source.readAgain(pid, held, now) : source.readFirst(pid, held, now, image);
+    if (error == ProcessSource::kReplaced) return false;
+    if (error != 0) {
         services.writeLog(host::LogLevel::Error, "monitor/procinfo", __LINE__, "ProcInfo::update",
                           host::formatLogText("OpenProcess PID[", pid, "], error[", static_cast<unsigned>(error), "]"));
         return false;
@@ -17,7 +20,7 @@ bool ProcInfo::update(uint32_t entryPid, uint64_t marker, ProcessSource& source,
     workingSet = now.workingSet;
 
     if (!second) {
-        path = source.processImagePath(pid);
+        path = std::move(image);
         creationTime = now.creationTime;
         cpuTime = now.cpuTime;
         ioTotal = now.ioTotal;

@@ -19,9 +19,10 @@ struct ProcInfo {
     uint64_t creationTime = 0;  // identity of the process behind `pid`
     uint64_t cpuTime = 0;       // at the latest update
     uint64_t ioTotal = 0;       // at the latest update
+    platform::HeldProcess held;  // from the first update to the second, where the source holds processes
 
     // Reads the process `entryPid` through `source`; the first call takes the identifier and
-    // the path, a later one computes the deltas. On success stores `marker`
+    // the path, a later one computes the deltas and lets go of `held`. On success stores `marker`
     // in `confirmed`. false (and a level-4 line when the process cannot be
     // read, through `services`) when it is gone, replaced or its processor
     // time went backwards.

@@ -1,6 +1,7 @@
 // Per-process readings for the process sampler.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 #include "platform/system_error.h"
@@ -26,5 +27,32 @@ SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters);
 // the catalogue names; empty when it cannot be read or is longer than 259
 // UTF-16 characters.
 std::string processImagePath(uint32_t pid);
+
+// A process held from its first reading to its second: the second costs less
+// than a first one and reads the very process first read, or fails, never a
+// newcomer given the same identifier. Holding takes descriptors (handles),
+// of which a process has a limited number; a share of them is set aside for
+// holding, and once it is taken a reading holds nothing. Move-only; one
+// thread at a time.
+class HeldProcess {
+public:
+    HeldProcess();
+    ~HeldProcess();
+    HeldProcess(HeldProcess&& other) noexcept;
+    HeldProcess& operator=(HeldProcess&& other) noexcept;
+
+    // readProcessCounters and, on success, processImagePath of `pid`, holding
+    // the process when the share allows (the result is the same either way).
+    SystemError readFirst(uint32_t pid, ProcessCounters& counters, std::string& image);
+    bool held() const;
+    // Counters of the held process. Fails when nothing is held or the process
+    // has ended, whether or not its identifier was given to another since.
+    SystemError readAgain(ProcessCounters& counters);
+    void release();
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
 
 }  // namespace lxappaware::platform

@@ -13,6 +13,7 @@
 #include "directories.h"
 #include "file_bytes.h"
 #include "platform/linux/unique_fd.h"
+#include "settings_file.h"
 #include "suite_home.h"
 
 namespace lxsuite::base {
@@ -77,28 +78,23 @@ struct LogState {
     std::mutex guard;
     std::string openPath;
     std::unique_ptr<LogDescriptor> log;
-    std::chrono::steady_clock::time_point lastNameCheck;
-    std::string failingPath;  // the log that could not be written, "" while all is well
+    std::chrono::steady_clock::time_point lastCheck;
+    int64_t uncheckedBytes = 0;  // written since the last check
+    std::string failingPath;     // the log that could not be written, "" while all is well
 };
 
-// false with errno set when the line did not reach the log.
-bool writeLine(LogState& state, const std::string& path, const std::string& line) {
-    constexpr auto kNameCheckInterval = std::chrono::seconds(1);
-    const auto now = std::chrono::steady_clock::now();
+// Makes the open log the one named `path` and not full; false with errno
+// set when there is none to write to.
+bool checkLog(LogState& state, const std::string& path, bool sameLog) {
     struct stat open {};
-    bool current = state.log && state.openPath == path && state.log->get() >= 0 &&
-                   fstat(state.log->get(), &open) == 0 && open.st_nlink > 0;
-    if (current && now - state.lastNameCheck >= kNameCheckInterval) {
-        current = namesTheSameFile(open, path);
-        state.lastNameCheck = now;
-    }
+    const bool current = sameLog && fstat(state.log->get(), &open) == 0 && open.st_nlink > 0 &&
+                         namesTheSameFile(open, path);
     if (!current) {
         if (!createDirectories(logsDir())) {
             return false;
         }
         state.log = std::make_unique<LogDescriptor>(path);
         state.openPath = path;
-        state.lastNameCheck = now;
         if (state.log->get() < 0 || fstat(state.log->get(), &open) != 0) {
             return false;
         }
@@ -106,11 +102,27 @@ bool writeLine(LogState& state, const std::string& path, const std::string& line
     if (rotateIfFull(state.log->get(), open, path)) {
         state.log->reopen();
     }
-    if (state.log->get() < 0) {
-        return false;
+    return state.log->get() >= 0;
+}
+
+// false with errno set when the line did not reach the log.
+bool writeLine(LogState& state, const std::string& path, const std::string& line) {
+    const auto now = std::chrono::steady_clock::now();
+    const bool sameLog = state.log && state.openPath == path && state.log->get() >= 0;
+    if (!sameLog || now - state.lastCheck >= kLogCheckInterval || state.uncheckedBytes >= kLogCheckBytes) {
+        if (!checkLog(state, path, sameLog)) {
+            return false;
+        }
+        state.lastCheck = now;
+        state.uncheckedBytes = 0;
     }
     errno = 0;  // a write that takes nothing sets none
-    return writeAllBytes(state.log->get(), line);
+    if (!writeAllBytes(state.log->get(), line)) {
+        state.lastCheck = {};  // look at the file again with the next line
+        return false;
+    }
+    state.uncheckedBytes += static_cast<int64_t>(line.size());
+    return true;
 }
 
 // The log cannot carry news about itself, so a change between written and
@@ -138,8 +150,7 @@ void reportLogState(std::string& failingPath, const std::string& path, bool writ
 bool appendLogLine(const std::string& line) {
     // One descriptor per process, reopened only when the home changes or the
     // file was rotated or removed underneath it: the monitor logs a line per
-    // process per cycle, so a line costs one fstat and one write. A rename by
-    // someone else of a log that is not full is noticed within a second.
+    // process per cycle, so a line costs one write (see kLogCheckInterval).
     // Never destroyed: detached timer threads may still log while the
     // process runs its exit handlers.
     static LogState& state = *new LogState;
@@ -149,6 +160,26 @@ bool appendLogLine(const std::string& line) {
     const bool written = writeLine(state, path, line);
     reportLogState(state.failingPath, path, written, errno);
     return written;
+}
+
+bool levelIsLogged(int32_t level) {
+    struct LevelState {
+        std::mutex guard;
+        std::string settingsPath;
+        std::chrono::steady_clock::time_point readAt;
+        bool errorsOnly = false;
+    };
+    static LevelState& state = *new LevelState;  // never destroyed, as the log's
+
+    const auto now = std::chrono::steady_clock::now();
+    std::string path = settingsFilePath();
+    std::lock_guard<std::mutex> hold(state.guard);
+    if (path != state.settingsPath || now - state.readAt >= kLogCheckInterval) {
+        state.errorsOnly = readSetting("log_level") == std::optional<std::string>("error");
+        state.settingsPath = std::move(path);
+        state.readAt = now;
+    }
+    return !state.errorsOnly || level >= 4;
 }
 
 }  // namespace lxsuite::base

@@ -4,6 +4,7 @@
 //   2024-05-01T13:45:07.123 INFO storage/storage:42 AppAwareDB::create <text>
 // The text is written byte for byte; a line feed is added when it lacks one.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,13 @@ namespace lxsuite::base {
 
 // At this size the log moves to lxsuite.log.1 (replacing an older one).
 constexpr int64_t kLogRotateBytes = 8 * 1024 * 1024;
+
+// A line costs one write: whether the log is full, moved or removed is
+// checked with the first line after this long or after this many bytes of
+// this process's lines, and after a line that could not be written. A log
+// someone else filled, renamed or removed is noticed that much later.
+constexpr auto kLogCheckInterval = std::chrono::milliseconds(100);
+constexpr int64_t kLogCheckBytes = 16 * 1024;
 
 std::string logFilePath();
 
@@ -28,5 +36,10 @@ std::string formatLogLine(int32_t level, std::string_view source, int32_t line, 
 // written after that says it is written again: one line each, not one per
 // lost line.
 bool appendLogLine(const std::string& line);
+
+// Whether lines of `level` are written: the setting "log_level" is "info"
+// (the default: every line) or "error" (only level 4 and above). A changed
+// setting is seen within kLogCheckInterval, and at once in a new suite home.
+bool levelIsLogged(int32_t level);
 
 }  // namespace lxsuite::base

@@ -53,6 +53,9 @@ int32_t loadStatusOf(ModuleCheck check) {
 LXSUITE_EXPORT void writeLog(int32_t level, const char* sourceFile, int32_t line, const char* function,
                              const char* text, size_t length) {
     try {
+        if (!base::levelIsLogged(level)) {
+            return;
+        }
         std::string_view body =
             text ? std::string_view(text, length < kMaxLogText ? length : kMaxLogText) : std::string_view();
         base::appendLogLine(base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body));

@@ -7,3 +7,7 @@ LXSUITE_EXPORT lxsuite::ILocalAppCenter* GetLocalAppCenter() { return &lxsuite::
 LXSUITE_EXPORT lxsuite::ILocalAppCenterEx* GetLocalAppCenterEx() {
     return &lxsuite::catalog::LocalAppCenter::instance();
 }
+
+LXSUITE_EXPORT void BeginLookupBatch() { lxsuite::catalog::LocalAppCenter::instance().beginBatch(); }
+
+LXSUITE_EXPORT void EndLookupBatch() { lxsuite::catalog::LocalAppCenter::instance().endBatch(); }

@@ -12,6 +12,13 @@ constexpr auto kRetiredGrace = std::chrono::seconds(30);
 // Longer than the timestamp granularity of common file systems.
 constexpr auto kRecentWrite = std::chrono::milliseconds(100);
 
+// The load a batch of this thread holds, and how deeply batches are nested.
+struct Batch {
+    std::shared_ptr<const CatalogSnapshot> snapshot;
+    int depth = 0;
+};
+thread_local Batch t_batch;
+
 }  // namespace
 
 LocalAppCenter& LocalAppCenter::instance() {
@@ -33,6 +40,7 @@ bool LocalAppCenter::recentlyModified(const FileKey& key) {
 bool LocalAppCenter::isCurrent(const FileKey& key) const { return current_ && currentKey_ == key; }
 
 std::shared_ptr<const CatalogSnapshot> LocalAppCenter::snapshot(bool force) {
+    if (!force && t_batch.snapshot) return t_batch.snapshot;
     FileKey key = currentKey();
     bool recent = recentlyModified(key);
     if (!force && !recent) {
@@ -107,6 +115,16 @@ IApplication* LocalAppCenter::findByPath(const char* utf8Path) {
     } catch (...) {
         return nullptr;
     }
+}
+
+void LocalAppCenter::beginBatch() {
+    try {
+        if (t_batch.depth++ == 0) t_batch.snapshot = snapshot();
+    } catch (...) {}
+}
+
+void LocalAppCenter::endBatch() {
+    if (t_batch.depth > 0 && --t_batch.depth == 0) t_batch.snapshot.reset();
 }
 
 void LocalAppCenter::reload() {

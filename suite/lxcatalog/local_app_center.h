@@ -13,6 +13,9 @@
 // another thread has just been given stays valid until it takes its own
 // reference; an object someone holds lives on after that.
 //
+// Within a lookup batch of a thread (beginBatch .. endBatch) that thread's
+// calls use the load current at the batch's start and do not check the file.
+//
 // Safe to call from any number of threads.
 #pragma once
 #include <chrono>
@@ -40,6 +43,10 @@ public:
     IApplication* findByPath(const char* utf8Path) override;
     void reload() override;                              // reads the file even when it looks unchanged
     IApplication* findById(const char* appId) override;  // both interfaces
+
+    // Nestable; never throw.
+    void beginBatch();
+    void endBatch();
 
 private:
     struct FileKey {

@@ -1,4 +1,6 @@
 // lxtray: the suite's tray host.
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +18,13 @@ int main(int argc, char** argv) {
         }
         std::cerr << "lxtray: unexpected argument " << argv[1] << " (see --help)\n";
         return 2;
+    }
+    // The plug-in's sampler holds two files of every process between its two
+    // snapshots; the default soft limit would cut that short on a busy machine.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     const int code = lxsuite::tray::TrayHost().run();
     // The plug-in's timer threads may still be finishing their last tick;

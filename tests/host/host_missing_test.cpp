@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include "host/base_library.h"
 #include "host/centres.h"
 #include "host/fingerprint.h"
@@ -47,6 +49,28 @@ TEST(MissingHost, CentresAreNeutral) {
     EXPECT_EQ(localAppCenter(), nullptr);
     EXPECT_EQ(localAppCenterEx(), nullptr);
     EXPECT_FALSE(openEventSession("tester"));
+}
+
+// The log export is looked up once and kept, but a base library unloaded
+// since must not be called through the kept address, and one loaded again
+// must be found again.
+TEST(MissingHost, LogFollowsTheBaseLibraryOutAndBackIn) {
+    using Count = int (*)();
+    const auto linesOf = [](void* base) { return reinterpret_cast<Count>(dlsym(base, "countedLines"))(); };
+    void* base = dlopen(LXTEST_COUNTING_BASE, RTLD_NOW);
+    ASSERT_NE(base, nullptr) << dlerror();
+    writeLog(LogLevel::Info, "host/test", 1, "T::f", "loaded\n");
+    writeLog(LogLevel::Info, "host/test", 2, "T::f", "loaded\n");
+    EXPECT_EQ(linesOf(base), 2);
+    ASSERT_EQ(dlclose(base), 0);
+    ASSERT_EQ(dlopen(LXTEST_COUNTING_BASE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    writeLog(LogLevel::Info, "host/test", 3, "T::f", "unloaded\n");  // must not call into the gone library
+
+    base = dlopen(LXTEST_COUNTING_BASE, RTLD_NOW);
+    ASSERT_NE(base, nullptr) << dlerror();
+    writeLog(LogLevel::Info, "host/test", 4, "T::f", "loaded again\n");
+    EXPECT_EQ(linesOf(base), 1);  // a fresh copy: its count started at 0
+    dlclose(base);
 }
 
 }  // namespace

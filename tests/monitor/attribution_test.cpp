@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "fake_catalogue.h"
 #include "monitor/attribute_process.h"
 
@@ -74,6 +76,44 @@ TEST_F(Attribution, UnconfiguredUnknownAndUnmeasuredCountOnlyTheirIo) {
     EXPECT_TRUE(apps.empty());
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(ioSum, 111u);
+}
+
+// The catalogue as the cycle sees it: asked once per image path, known or
+// not, with the same attribution as asking for every process; its objects
+// keep no reference beyond the cycle's.
+TEST_F(Attribution, OneCycleAsksTheCatalogueOncePerPath) {
+    class CountingCatalogue : public lxtest::FakeCatalogue {
+    public:
+        lxsuite::IApplication* findByPath(const char* path) override {
+            ++asked[path];
+            return FakeCatalogue::findByPath(path);
+        }
+        std::map<std::string, int> asked;
+    } counting;
+    auto& editor = counting.add("/opt/editor/bin/editor", "editor");
+    counting.add("/usr/bin/game", "game");
+    {
+        CatalogueLookups lookups(&counting, host::HostServices::standard());
+        const ProcInfo processes[] = {
+            measured(1, "/opt/editor/bin/editor", 1, 10, 100), measured(2, "/usr/bin/unknown", 1, 1, 1),
+            measured(3, "/opt/editor/bin/editor", 2, 20, 200), measured(4, "/usr/bin/unknown", 1, 1, 1),
+            measured(5, "/usr/bin/game", 1, 1, 1),             measured(6, "/usr/bin/game", 1, 1, 1),
+        };
+        for (const ProcInfo& p : processes) {
+            const lxappaware::Attribution found =
+                attributeProcess(p, lookups, thresholds, 777, apps, host::HostServices::standard());
+            if (found.appId) seen.push_back(*found.appId);
+        }
+        EXPECT_EQ(editor.refs, 2);  // the AppInfo's and the cycle's
+    }
+    EXPECT_EQ(counting.asked,
+              (std::map<std::string, int>{{"/opt/editor/bin/editor", 1}, {"/usr/bin/unknown", 1}, {"/usr/bin/game", 1}}));
+    ASSERT_EQ(apps.size(), 1u);
+    EXPECT_EQ(apps[0].cpu, 3u);
+    EXPECT_EQ(apps[0].memory, 30u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"editor", "editor"}));
+    EXPECT_EQ(editor.refs, 1);
+    apps.clear();  // before the catalogue goes
 }
 
 TEST_F(Attribution, EmptyIdentifierIsLookedUpAsSystem) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <ctime>
@@ -226,6 +232,93 @@ TEST(ProcessSampler, RecycledIdentifierIsNotMeasuredAsOneProcess) {
             EXPECT_EQ(reused->path, "/usr/bin/old");
         }
     }
+}
+
+// Runs `body` in a child process and gives its exit code (-1 when it did
+// not exit normally), so that a test can change what the whole process sees.
+template <class Body>
+int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+pid_t forkSleeper() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) pause();
+    }
+    return pid;
+}
+
+// The same with the real system: in a process namespace of its own the test
+// can have an identifier handed to a newcomer within the window. The sampler
+// holds the first process's files; the newcomer must not be read through
+// them nor be taken for the process first read.
+TEST(ProcessSampler, RecycledIdentifierOfRealProcessIsNotMeasured) {
+    enum : int { kPassed, kNoNamespace, kNotReused, kMeasured, kSelfMissing };
+    const int result = inChild([] {
+        if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return int{kNoNamespace};
+        return inChild([] {
+            // The namespace's first process: mount its own /proc.
+            if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+                return int{kNoNamespace};
+            const pid_t first = forkSleeper();
+            ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
+            sampler.prime();
+            kill(first, SIGKILL);
+            waitpid(first, nullptr, 0);
+            {
+                std::ofstream last("/proc/sys/kernel/ns_last_pid");
+                last << first - 1;
+            }
+            const pid_t newcomer = forkSleeper();
+            ProcInfoList out;
+            const bool collected = sampler.collect(out);
+            kill(newcomer, SIGKILL);
+            waitpid(newcomer, nullptr, 0);
+            if (newcomer != first) return int{kNotReused};
+            if (!collected || !findPid(out, getpid())) return int{kSelfMissing};
+            return int{findPid(out, first) ? kMeasured : kPassed};
+        });
+    });
+    if (result == kNoNamespace) GTEST_SKIP() << "no process and mount namespace may be made here";
+    if (result == kNotReused) GTEST_SKIP() << "the identifier was not handed out again";
+    EXPECT_NE(result, kMeasured) << "the newcomer was measured as the process first read";
+    EXPECT_EQ(result, kPassed);
+}
+
+// With few descriptors to spare, processes that cannot be held are read by
+// name at both snapshots: every one of them is still measured.
+TEST(ProcessSampler, MeasuresEveryProcessWhenFewDescriptorsAreLeft) {
+    constexpr int kSleepers = 120;
+    const int missing = inChild([] {
+        std::vector<pid_t> sleepers;
+        for (int i = 0; i < kSleepers; ++i) sleepers.push_back(forkSleeper());
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
+        sampler.prime();
+        ProcInfoList out;
+        int notMeasured = kSleepers;
+        if (sampler.collect(out)) {
+            for (const pid_t pid : sleepers) {
+                const ProcInfo* found = findPid(out, pid);
+                notMeasured -= found && found->measured ? 1 : 0;
+            }
+        }
+        for (const pid_t pid : sleepers) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return notMeasured;
+    });
+    EXPECT_EQ(missing, 0);
 }
 
 TEST(ProcInfo, UnreadableProcessIsNotMeasured) {

@@ -162,6 +162,33 @@ TEST_F(CatalogModule, RewriteHiddenByCoarseTimestampsIsSeen) {
     EXPECT_NE(center->findById("bbbb"), nullptr);
 }
 
+// A batch checks the file once: its lookups keep the load of its start,
+// other threads and lookups after it see the file as it is.
+TEST_F(CatalogModule, LookupBatchKeepsTheLoadOfItsStart) {
+    static auto* begin = reinterpret_cast<lxsuite::BeginLookupBatchFn>(
+        ::dlsym(::dlopen((lxtest::buildModuleDir() + "/liblxcatalog.so").c_str(), RTLD_NOW), "BeginLookupBatch"));
+    static auto* end = reinterpret_cast<lxsuite::EndLookupBatchFn>(
+        ::dlsym(::dlopen((lxtest::buildModuleDir() + "/liblxcatalog.so").c_str(), RTLD_NOW), "EndLookupBatch"));
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(end, nullptr);
+    home.writeCatalog(kTwoApps);
+    begin();
+    begin();  // nested
+    EXPECT_NE(center->findByPath("/opt/viewer/viewer"), nullptr);
+    home.writeCatalog(R"({"applications": [{"id": "later", "executables": ["/opt/later"]}]})");
+    EXPECT_NE(center->findByPath("/opt/viewer/viewer"), nullptr);
+    EXPECT_EQ(center->findByPath("/opt/later"), nullptr);
+    std::thread other([&] { EXPECT_NE(center->findByPath("/opt/later"), nullptr); });
+    other.join();
+    end();
+    EXPECT_EQ(center->findById("later"), nullptr);  // still within the outer batch
+    end();
+    EXPECT_NE(center->findById("later"), nullptr);
+    EXPECT_EQ(center->findByPath("/opt/viewer/viewer"), nullptr);
+    end();  // unpaired: nothing happens
+    EXPECT_NE(center->findById("later"), nullptr);
+}
+
 TEST_F(CatalogModule, ExplicitReloadAndNewHomeAreSeen) {
     home.writeCatalog(kTwoApps);
     EXPECT_EQ(center->count(), 2);

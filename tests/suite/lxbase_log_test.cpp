@@ -86,8 +86,10 @@ TEST(LxbaseLog, CreatesMissingLogsFolderPrivate) {
 TEST(LxbaseLog, RotatesAtTheSizeLimit) {
     lxtest::SuiteHome home;
     writeText(2, "s", 1, "f", "old line\n");
-    // A sparse file stands in for a log that has filled up.
+    // A sparse file stands in for a log that has filled up, as another
+    // process would fill it: noticed after the check interval.
     std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes);
+    std::this_thread::sleep_for(lxsuite::base::kLogCheckInterval);
     writeText(2, "s", 2, "f", "new line\n");
     EXPECT_EQ(std::filesystem::file_size(home.file("Logs/lxsuite.log.1")),
               static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes));
@@ -95,10 +97,45 @@ TEST(LxbaseLog, RotatesAtTheSizeLimit) {
 
     // The next rotation replaces the older file.
     std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes + 10);
+    std::this_thread::sleep_for(lxsuite::base::kLogCheckInterval);
     writeText(2, "s", 3, "f", "newer line\n");
     EXPECT_EQ(std::filesystem::file_size(home.file("Logs/lxsuite.log.1")),
               static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes + 10));
     EXPECT_NE(home.logText().find("newer line"), std::string::npos);
+}
+
+// Lines between two checks of the file cost a write each; the check still
+// comes after kLogCheckBytes of lines, however quickly they follow.
+TEST(LxbaseLog, FullLogIsRotatedWithinTheCheckBytes) {
+    lxtest::SuiteHome home;
+    writeText(2, "s", 1, "f", "old line\n");
+    std::filesystem::resize_file(home.file("Logs/lxsuite.log"), lxsuite::base::kLogRotateBytes);
+    const std::string payload(100, 'z');
+    for (int64_t written = 0; written <= lxsuite::base::kLogCheckBytes; written += 100) {
+        writeText(2, "s", 2, "f", payload);
+    }
+    EXPECT_TRUE(std::filesystem::exists(home.file("Logs/lxsuite.log.1")));
+    EXPECT_LT(std::filesystem::file_size(home.file("Logs/lxsuite.log")),
+              static_cast<uintmax_t>(lxsuite::base::kLogCheckBytes) + 1000);
+}
+
+// At "error" the information lines are left out; any other value, or none,
+// writes every line.
+TEST(LxbaseLog, LogLevelSettingLeavesOutInformationLines) {
+    struct Case {
+        const char* setting;  // nullptr: not set
+        bool infoWritten;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"info", true}, Case{"error", false}, Case{"verbose", true}}) {
+        SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+        lxtest::SuiteHome home;
+        if (c.setting) home.writeFile("Config/settings.json", std::string(R"({"log_level": ")") + c.setting + "\"}");
+        writeText(2, "s", 1, "f", "information\n");
+        writeText(4, "s", 2, "f", "failure\n");
+        const std::string log = home.logText();
+        EXPECT_EQ(log.find(" INFO s:1 f information\n") != std::string::npos, c.infoWritten) << log;
+        EXPECT_NE(log.find(" ERROR s:2 f failure\n"), std::string::npos) << log;
+    }
 }
 
 TEST(LxbaseLog, ConcurrentLinesStayWhole) {
@@ -216,6 +253,7 @@ TEST(LxbaseLog, SaysOnceOnStandardErrorWhenTheLogCannotBeWritten) {
             if (dup2(said[1], STDERR_FILENO) < 0) _exit(2);
             writeText(2, "s", 1, "f", "before\n");
             if (!fault.breakLog(log)) _exit(3);
+            std::this_thread::sleep_for(lxsuite::base::kLogCheckInterval);
             for (int i = 0; i < 3; ++i) writeText(2, "s", 2, "f", "lost\n");
             fault.mend(log);
             for (int i = 0; i < 2; ++i) writeText(2, "s", 3, "f", "after\n");

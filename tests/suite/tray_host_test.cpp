@@ -23,6 +23,7 @@
 
 #include "catalog_tool_run.h"
 #include "host_process.h"
+#include "lxbase/log_file.h"
 #include "suite_fixture.h"
 
 namespace {
@@ -362,6 +363,7 @@ TEST_F(TrayHostTest, SaysOnStandardErrorWhenTheLogCannotBeWritten) {
     const std::string log = home.file("Logs/lxsuite.log");
     ASSERT_TRUE(std::filesystem::remove(log));
     ASSERT_TRUE(std::filesystem::create_directory(log));
+    std::this_thread::sleep_for(lxsuite::base::kLogCheckInterval);  // when the host looks at its log again
     const std::string lost = "cannot write the log " + log + ": Is a directory";
     for (const char* user : {"bob", "carol", "dave"}) {
         EXPECT_EQ(lxtest::askSocket(socketPath, std::string("bind ") + user), std::string("ok bound ") + user);

@@ -2,7 +2,9 @@
 #include "platform/text.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 
 namespace lxappaware::platform {
@@ -40,6 +42,19 @@ ModuleHandle findLoadedModule(std::string_view suiteName) {
 void* findExport(ModuleHandle module, const char* symbol) {
     if (!module || !symbol) return nullptr;
     return dlsym(module, symbol);
+}
+
+uint64_t moduleUnloadCount() {
+    uint64_t unloads = 0;
+    // The loader's counters come with every object; the first one will do.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* out) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs)
+                *static_cast<uint64_t*>(out) = info->dlpi_subs;
+            return 1;
+        },
+        &unloads);
+    return unloads;
 }
 
 std::string moduleFolderOf(const void* address) {

@@ -1,12 +1,16 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include "platform/linux/dir_handle.h"
 #include "platform/linux/proc_file.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/text.h"
 
 namespace lxappaware::platform {
@@ -66,21 +70,100 @@ bool parseStat(std::string_view text, ProcessCounters& counters) {
 // replaced since it started (as a package upgrade does).
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-bool namesSameFile(const char* a, const char* b) {
+// Whether `file` names the program the link `exe` (relative to `dir`) leads to.
+bool namesSameFile(const char* file, int dir, const char* exe) {
     struct stat first {
     }, second{};
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+    return stat(file, &first) == 0 && fstatat(dir, exe, &second, 0) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
+}
+
+uint64_t ioTotalOf(const char* buffer, long got) {
+    if (got <= 0) return 0;
+    const std::string_view text(buffer, static_cast<size_t>(got));
+    return procfs::fieldValue(text, "rchar") + procfs::fieldValue(text, "wchar");
 }
 
 uint64_t readIoTotal(uint32_t pid) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/io", pid);
     char buffer[512];
-    if (procfs::readSmallFile(path, buffer, sizeof buffer) <= 0) return 0;
-    const std::string_view text(buffer);
-    return procfs::fieldValue(text, "rchar") + procfs::fieldValue(text, "wchar");
+    return ioTotalOf(buffer, procfs::readSmallFile(path, buffer, sizeof buffer));
 }
+
+// The link `exe` relative to `dir` (AT_FDCWD for an absolute one).
+std::string imagePathAt(int dir, const char* exe) {
+    char target[4096];
+    const ssize_t length = readlinkat(dir, exe, target, sizeof target - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof target - 1) return {};
+    target[length] = '\0';
+    std::string_view image8(target, static_cast<size_t>(length));
+    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, dir, exe)) image8.remove_suffix(kDeletedSuffix.size());
+    // The limit is the Windows one, in UTF-16 characters.
+    if (utf8ToUtf16(image8).size() > kMaxImagePath) return {};
+    return std::string(image8);
+}
+
+SystemError countersFrom(const char* stat, long got, ProcessCounters& counters) {
+    if (got < 0) return static_cast<int>(-got);
+    if (!parseStat(std::string_view(stat, static_cast<size_t>(got)), counters)) return EINVAL;
+    return 0;
+}
+
+// Reads the whole small procfs file behind `fd` from its start; the byte
+// count or -errno, the buffer NUL-terminated.
+long preadSmallFile(int fd, char* buffer, size_t size) {
+    ssize_t got;
+    do {
+        got = pread(fd, buffer, size - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return -errno;
+    buffer[got] = '\0';
+    return static_cast<long>(got);
+}
+
+// The descriptors all HeldProcess objects of this process may keep open
+// together, and how many they keep: the rest of the limit stays free for
+// everything else, so a sampler never starves the program hosting it.
+std::atomic<int64_t> g_heldShare{-1};
+std::atomic<int64_t> g_heldCount{0};
+constexpr int64_t kDescriptorsPerHeld = 2;
+
+int64_t heldShare() {
+    int64_t share = g_heldShare.load(std::memory_order_relaxed);
+    if (share >= 0) return share;
+    rlimit limit{};
+    share = 0;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        const int64_t soft =
+            limit.rlim_cur == RLIM_INFINITY ? INT64_C(1) << 20 : static_cast<int64_t>(limit.rlim_cur);
+        const int64_t reserve = soft / 4 > 256 ? soft / 4 : 256;
+        share = soft > reserve ? soft - reserve : 0;
+    }
+    g_heldShare.store(share, std::memory_order_relaxed);
+    return share;
+}
+
+bool takeHeldShare() {
+    const int64_t share = heldShare();
+    int64_t count = g_heldCount.load(std::memory_order_relaxed);
+    do {
+        if (count + kDescriptorsPerHeld > share) return false;
+    } while (!g_heldCount.compare_exchange_weak(count, count + kDescriptorsPerHeld, std::memory_order_relaxed));
+    return true;
+}
+
+void giveBackHeldShare() { g_heldCount.fetch_sub(kDescriptorsPerHeld, std::memory_order_relaxed); }
+
+// The limit turned out lower than the share (lowered since, or taken by
+// others): hold no more than half of what is held now.
+void shrinkHeldShare() {
+    const int64_t count = g_heldCount.load(std::memory_order_relaxed);
+    g_heldShare.store(count / 2, std::memory_order_relaxed);
+}
+
+bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
 
 }  // namespace
 
@@ -99,10 +182,9 @@ SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
     char buffer[1024];
-    const long got = procfs::readSmallFile(path, buffer, sizeof buffer);
-    if (got < 0) return static_cast<int>(-got);
     ProcessCounters read;
-    if (!parseStat(std::string_view(buffer, static_cast<size_t>(got)), read)) return EINVAL;
+    if (const SystemError error = countersFrom(buffer, procfs::readSmallFile(path, buffer, sizeof buffer), read))
+        return error;
     read.ioTotal = readIoTotal(pid);
     counters = read;
     return 0;
@@ -111,15 +193,83 @@ SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters) {
 std::string processImagePath(uint32_t pid) {
     char path[48];
     std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
-    char target[4096];
-    const ssize_t length = readlink(path, target, sizeof target - 1);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof target - 1) return {};
-    target[length] = '\0';
-    std::string_view image8(target, static_cast<size_t>(length));
-    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, path)) image8.remove_suffix(kDeletedSuffix.size());
-    // The limit is the Windows one, in UTF-16 characters.
-    if (utf8ToUtf16(image8).size() > kMaxImagePath) return {};
-    return std::string(image8);
+    return imagePathAt(AT_FDCWD, path);
+}
+
+// stat and io of one process, opened below its /proc folder, so both are
+// that one process's even if the identifier changes hands meanwhile. A file
+// that could not be opened (io of a process we may not trace) stays -1 and
+// reads as it would by name.
+struct HeldProcess::Handles {
+    UniqueFd stat;
+    UniqueFd io;
+    ~Handles() { giveBackHeldShare(); }
+};
+
+HeldProcess::HeldProcess() = default;
+HeldProcess::~HeldProcess() = default;
+HeldProcess::HeldProcess(HeldProcess&& other) noexcept = default;
+HeldProcess& HeldProcess::operator=(HeldProcess&& other) noexcept = default;
+
+bool HeldProcess::held() const { return handles_ != nullptr; }
+
+void HeldProcess::release() { handles_.reset(); }
+
+SystemError HeldProcess::readFirst(uint32_t pid, ProcessCounters& counters, std::string& image) {
+    release();
+    const auto byName = [&] {
+        const SystemError error = readProcessCounters(pid, counters);
+        if (error == 0) image = processImagePath(pid);
+        return error;
+    };
+    if (!takeHeldShare()) return byName();
+    auto handles = std::make_unique<Handles>();
+
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "/proc/%u", pid);
+    const UniqueFd dir(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) {
+        if (!outOfDescriptors(errno)) return errno;  // gone, as by name
+        shrinkHeldShare();
+        return byName();
+    }
+    handles->stat = UniqueFd(openat(dir.get(), "stat", O_RDONLY | O_CLOEXEC));
+    if (!handles->stat) {
+        const int error = errno;
+        if (!outOfDescriptors(error)) return error;
+        shrinkHeldShare();
+        handles.reset();
+        return byName();
+    }
+    handles->io = UniqueFd(openat(dir.get(), "io", O_RDONLY | O_CLOEXEC));
+    if (!handles->io && outOfDescriptors(errno)) {
+        shrinkHeldShare();
+        handles.reset();
+        return byName();
+    }
+
+    char stat[1024];
+    ProcessCounters read;
+    if (const SystemError error = countersFrom(stat, preadSmallFile(handles->stat.get(), stat, sizeof stat), read))
+        return error;
+    char io[512];
+    read.ioTotal = handles->io ? ioTotalOf(io, preadSmallFile(handles->io.get(), io, sizeof io)) : 0;
+    image = imagePathAt(dir.get(), "exe");
+    counters = read;
+    handles_ = std::move(handles);
+    return 0;
+}
+
+SystemError HeldProcess::readAgain(ProcessCounters& counters) {
+    if (!handles_) return ESRCH;
+    char stat[1024];
+    ProcessCounters read;
+    if (const SystemError error = countersFrom(stat, preadSmallFile(handles_->stat.get(), stat, sizeof stat), read))
+        return error;
+    char io[512];
+    read.ioTotal = handles_->io ? ioTotalOf(io, preadSmallFile(handles_->io.get(), io, sizeof io)) : 0;
+    counters = read;
+    return 0;
 }
 
 }  // namespace lxappaware::platform
