@@ -35,6 +35,14 @@ std::string randomBytes(std::size_t count) {
 
 void restrictToOwner(const std::string& path) { ::chmod(path.c_str(), 0600); }
 
+void makeOwnerFolder(const std::string& path) { ::mkdir(path.c_str(), 0700); }
+
+int fileMode(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
 std::string moduleDir() { return LXTEST_MODULE_DIR; }
 std::string binDir() { return LXTEST_BIN_DIR; }
 

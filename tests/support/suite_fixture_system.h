@@ -22,6 +22,14 @@ std::string randomBytes(std::size_t count);
 // Only the owner may read or write the file (the seed).
 void restrictToOwner(const std::string& path);
 
+// A folder of the owner's alone (0700), kept when it exists.
+void makeOwnerFolder(const std::string& path);
+
+// Permission bits of the file or folder itself (a link is not followed), -1
+// when missing. Windows has no such bits: 0600 (a folder: 0700) stands for
+// a descriptor that lets this user alone in, 0666 (0777) for any other.
+int fileMode(const std::string& path);
+
 // The folder the modules and the plug-in of this build are loaded from, and
 // the folder of its programs.
 std::string moduleDir();

@@ -1,10 +1,13 @@
 #include "suite_fixture_system.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <bcrypt.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 #include <system_error>
 
@@ -70,6 +73,58 @@ std::string randomBytes(std::size_t count) {
 // The temporary folder is the user's own; the owner-only descriptor of the
 // suite's files is the modules' business, not the fixture's.
 void restrictToOwner(const std::string&) {}
+
+void makeOwnerFolder(const std::string& path) {
+    std::error_code ignored;
+    fs::create_directory(fs::path(wide(path)), ignored);
+}
+
+namespace {
+
+// The SID of the user this process runs as, in a buffer of its own.
+std::vector<unsigned char> currentUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    std::unique_ptr<void, decltype(&CloseHandle)> closer(token, &CloseHandle);
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return {};
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    std::vector<unsigned char> copy(GetLengthSid(sid));
+    if (!CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid)) return {};
+    return copy;
+}
+
+}  // namespace
+
+int fileMode(const std::string& path) {
+    const std::wstring name = wide(path);
+    if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return -1;
+    const bool folder = (GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return -1;
+    std::unique_ptr<void, decltype(&LocalFree)> release(descriptor, &LocalFree);
+    std::vector<unsigned char> user = currentUserSid();
+    // No DACL at all lets everyone in; a denial only ever narrows.
+    bool ownerOnly = dacl != nullptr && !user.empty();
+    for (DWORD i = 0; ownerOnly && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) {
+            ownerOnly = false;
+        } else if (static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+            ownerOnly = EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), user.data()) != 0;
+        } else if (static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_DENIED_ACE_TYPE) {
+            ownerOnly = false;
+        }
+    }
+    if (ownerOnly) return folder ? 0700 : 0600;
+    return folder ? 0777 : 0666;
+}
 
 // Everything of the Windows build lies in one folder, the test's own.
 std::string moduleDir() {
