@@ -1,12 +1,11 @@
 #include "raw_database.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include "storage/database_key.h"
 #include "storage/sqlite/open_storage.h"
+#include "suite_fixture_system.h"
 
 namespace lxtest {
 
@@ -60,22 +59,18 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int fileMode(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
+int fileMode(const std::string& path) { return sys::fileMode(path); }
 
 void StorageTest::SetUp() {
     loadSuiteModules();
     home = std::make_unique<SuiteHome>();
     const std::string locks = home->file("locks");
-    ::mkdir(locks.c_str(), 0700);
-    setenv("LXSUITE_LOCK_DIR", locks.c_str(), 1);
+    sys::makeOwnerFolder(locks);
+    sys::setEnvironment("LXSUITE_LOCK_DIR", locks.c_str());
 }
 
 void StorageTest::TearDown() {
-    unsetenv("LXSUITE_LOCK_DIR");
+    sys::setEnvironment("LXSUITE_LOCK_DIR", nullptr);
     home.reset();
 }
 

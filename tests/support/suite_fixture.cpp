@@ -1,9 +1,6 @@
 #include "suite_fixture.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-#include <sys/stat.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +15,7 @@
 
 #include "common/crypto.h"
 #include "common/module_set.h"
+#include "suite_fixture_system.h"
 
 namespace fs = std::filesystem;
 
@@ -39,13 +37,9 @@ void writeWhole(const std::string& path, const std::string& contents) {
 }
 
 std::string randomSeedHex() {
-    std::ifstream random("/dev/urandom", std::ios::binary);
-    unsigned char bytes[32] = {};
-    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    if (!random) throw std::runtime_error("cannot read /dev/urandom");
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char b : bytes) {
+    for (unsigned char b : sys::randomBytes(32)) {
         hex.push_back(digits[b >> 4]);
         hex.push_back(digits[b & 0x0f]);
     }
@@ -67,7 +61,7 @@ std::string accountJson(bool bound, const std::string& user) {
 // otherwise leave its home, seed and all, in the temporary folder.
 struct LiveHomes {
     std::mutex mutex;
-    std::vector<std::pair<pid_t, std::string>> homes;
+    std::vector<std::pair<long, std::string>> homes;
 };
 
 LiveHomes& liveHomes() {
@@ -80,7 +74,7 @@ void removeHomesOfThisProcess() {
     std::lock_guard lock(live.mutex);
     for (const auto& [owner, path] : live.homes) {
         std::error_code ignored;
-        if (owner == getpid()) fs::remove_all(path, ignored);
+        if (owner == sys::currentProcessId()) fs::remove_all(path, ignored);
     }
 }
 
@@ -89,19 +83,19 @@ void remember(const std::string& path) {
     std::call_once(once, [] { std::atexit(removeHomesOfThisProcess); });
     LiveHomes& live = liveHomes();
     std::lock_guard lock(live.mutex);
-    live.homes.emplace_back(getpid(), path);
+    live.homes.emplace_back(sys::currentProcessId(), path);
 }
 
 void forget(const std::string& path) {
     LiveHomes& live = liveHomes();
     std::lock_guard lock(live.mutex);
-    std::erase_if(live.homes, [&](const auto& home) { return home.second == path && home.first == getpid(); });
+    std::erase_if(live.homes, [&](const auto& home) { return home.second == path && home.first == sys::currentProcessId(); });
 }
 
 }  // namespace
 
-std::string buildModuleDir() { return LXTEST_MODULE_DIR; }
-std::string buildBinDir() { return LXTEST_BIN_DIR; }
+std::string buildModuleDir() { return sys::moduleDir(); }
+std::string buildBinDir() { return sys::binDir(); }
 
 void exitChild(bool ok) {
     removeHomesOfThisProcess();
@@ -117,16 +111,13 @@ void loadSuiteModules() {
 }
 
 SuiteHome::SuiteHome(const std::string& user) {
-    // Short on purpose: the host's socket path must fit in sockaddr_un.
-    char pattern[] = "/tmp/lxh-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    path_ = sys::makeTemporaryFolder();
     remember(path_);
 
     fs::create_directories(file("Config"));
     fs::create_directories(file("Logs"));
     writeFile("Config/seed", randomSeedHex());
-    ::chmod(file("Config/seed").c_str(), 0600);
+    sys::restrictToOwner(file("Config/seed"));
     writeFile("Config/settings.json", "{}");
     writeFile("Config/account.json", accountJson(true, user));
 
@@ -134,14 +125,11 @@ SuiteHome::SuiteHome(const std::string& user) {
         hadPreviousHome_ = true;
         previousHome_ = previous;
     }
-    setenv("LXSUITE_HOME", path_.c_str(), 1);
+    sys::setEnvironment("LXSUITE_HOME", path_.c_str());
 }
 
 SuiteHome::~SuiteHome() {
-    if (hadPreviousHome_)
-        setenv("LXSUITE_HOME", previousHome_.c_str(), 1);
-    else
-        unsetenv("LXSUITE_HOME");
+    sys::setEnvironment("LXSUITE_HOME", hadPreviousHome_ ? previousHome_.c_str() : nullptr);
     std::error_code ignored;
     fs::remove_all(path_, ignored);
     forget(path_);

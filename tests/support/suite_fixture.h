@@ -5,8 +5,9 @@
 
 namespace lxtest {
 
-// Folders of the build tree (set by CMake).
-std::string buildModuleDir();  // <build>/lib/lxsuite
+// Folders of the build tree (set by CMake; on Windows both are the folder
+// of the test program, where every module of the build lies).
+std::string buildModuleDir();  // <build>/lib/lxsuite (Windows: <build>/bin)
 std::string buildBinDir();     // <build>/bin
 
 // Loads the real suite modules (lxbase, VOKBase, lxguard, module.base,
