@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -258,6 +259,10 @@ TEST(DayStartMillis, UtcDateReadAsLocalStandardMidnight) {
     TIME_ZONE_INFORMATION zone{};
     GetTimeZoneInformation(&zone);
     const int64_t offset = (static_cast<int64_t>(zone.Bias) + zone.StandardBias) * 60000;
+    // Set where the test runs in a zone of its own (TZ for Wine).
+    if (const char* expected = std::getenv("LXAW_EXPECT_STANDARD_BIAS_MINUTES")) {
+        ASSERT_EQ(offset, std::atoll(expected) * 60000) << "the zone was not applied";
+    }
     constexpr int64_t kJanuary15 = 1705276800000LL;  // 2024-01-15 00:00 UTC
     constexpr int64_t kJuly15 = 1721001600000LL;     // 2024-07-15 00:00 UTC
     for (const int64_t midnight : {kJanuary15, kJuly15}) {

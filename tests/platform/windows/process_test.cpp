@@ -73,43 +73,58 @@ TEST(ProcessCounters, ThisProcessReadsAndNoProcessFails) {
     EXPECT_EQ(processImagePath(kNoProcess), "");
 }
 
-// Paths of up to 259 UTF-16 characters are read, longer ones give "".
-TEST(ProcessImagePath, LongerThan259CharactersGivesEmpty) {
-    wchar_t temp[MAX_PATH] = {};
-    ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
-    const std::wstring base = std::wstring(temp) + L"lxaw-long-" + std::to_wstring(GetCurrentProcessId());
-    struct Case {
-        size_t length;
-        bool readable;
-    };
-    for (const Case c : {Case{259, true}, Case{260, false}}) {
-        // base\ddd...\p.exe of exactly c.length characters.
-        const size_t fixed = base.size() + 1 + 1 + 5;
-        ASSERT_LT(fixed, c.length);
-        const std::wstring folder = base + L"\\" + std::wstring(c.length - fixed, L'd');
-        const std::wstring image = folder + L"\\p.exe";
-        ASSERT_EQ(image.size(), c.length);
-        CreateDirectoryW((L"\\\\?\\" + base).c_str(), nullptr);
-        CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
-        if (!CopyFileW(lxtest::ownImagePath().c_str(), (L"\\\\?\\" + image).c_str(), FALSE))
-            GTEST_SKIP() << "cannot copy the program to a long path: " << GetLastError();
-        {
-            lxtest::ReadyEvent ready;
-            lxtest::ChildProcess child({"busy", ready.name()}, image);
-            if (!child.started()) GTEST_SKIP() << "cannot start a program of a long path: " << child.startError();
-            ASSERT_TRUE(ready.waitFor(20s));
-            const std::string path = processImagePath(child.pid());
-            if (c.readable)
-                EXPECT_EQ(asciiLowerCase(path), asciiLowerCase(fromWide(image))) << c.length;
-            else
-                EXPECT_EQ(path, "") << c.length;
-            ProcessCounters counters;
-            EXPECT_EQ(readProcessCounters(child.pid(), counters), 0) << "measured all the same";
-        }
-        DeleteFileW((L"\\\\?\\" + image).c_str());
-        RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+// This program copied to base\ddd...\p.exe of exactly `length` characters.
+class LongPathCopy {
+public:
+    explicit LongPathCopy(size_t length) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        base_ = std::wstring(temp) + L"lxaw-long-" + std::to_wstring(GetCurrentProcessId());
+        const size_t fixed = base_.size() + 1 + 1 + 5;
+        folder_ = base_ + L"\\" + std::wstring(length > fixed ? length - fixed : 1, L'd');
+        image_ = folder_ + L"\\p.exe";
+        CreateDirectoryW(extended(base_).c_str(), nullptr);
+        CreateDirectoryW(extended(folder_).c_str(), nullptr);
+        copied_ = CopyFileW(lxtest::ownImagePath().c_str(), extended(image_).c_str(), FALSE);
     }
-    RemoveDirectoryW((L"\\\\?\\" + base).c_str());
+    ~LongPathCopy() {
+        DeleteFileW(extended(image_).c_str());
+        RemoveDirectoryW(extended(folder_).c_str());
+        RemoveDirectoryW(extended(base_).c_str());
+    }
+    bool copied() const { return copied_; }
+    const std::wstring& image() const { return image_; }
+
+private:
+    static std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+    std::wstring base_, folder_, image_;
+    bool copied_ = false;
+};
+
+// Paths of up to 259 UTF-16 characters are read; longer ones give "", and
+// the process is measured all the same.
+TEST(ProcessImagePath, Of259CharactersIsRead) {
+    LongPathCopy copy(259);
+    ASSERT_EQ(copy.image().size(), 259u);
+    ASSERT_TRUE(copy.copied()) << GetLastError();
+    lxtest::ReadyEvent ready;
+    lxtest::ChildProcess child({"busy", ready.name()}, copy.image());
+    ASSERT_TRUE(child.started()) << child.startError();
+    ASSERT_TRUE(ready.waitFor(20s));
+    EXPECT_EQ(asciiLowerCase(processImagePath(child.pid())), asciiLowerCase(fromWide(copy.image())));
+}
+
+TEST(ProcessImagePath, LongerThan259CharactersGivesEmpty) {
+    LongPathCopy copy(260);
+    ASSERT_EQ(copy.image().size(), 260u);
+    if (!copy.copied()) GTEST_SKIP() << "cannot copy the program to a long path: " << GetLastError();
+    lxtest::ReadyEvent ready;
+    lxtest::ChildProcess child({"busy", ready.name()}, copy.image());
+    if (!child.started()) GTEST_SKIP() << "this system starts no program of a path this long: " << child.startError();
+    ASSERT_TRUE(ready.waitFor(20s));
+    EXPECT_EQ(processImagePath(child.pid()), "");
+    ProcessCounters counters;
+    EXPECT_EQ(readProcessCounters(child.pid(), counters), 0);
 }
 
 }  // namespace
