@@ -4,10 +4,12 @@
 #include <winternl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
@@ -34,10 +36,14 @@ QuerySystemInformation querySystemInformation() {
 }
 
 // One buffer for the process: it only grows, so a steady system needs one
-// system call per listing. Listings of several samplers take turns.
+// system call per listing. Listings of several samplers take turns. The
+// working sets of the latest listing are kept, by identifier, for the
+// readings that follow it: the list's own figure needs no right beyond
+// the query access every reading opens with.
 struct Snapshot {
     std::mutex mutex;
     std::vector<std::byte> buffer;
+    std::vector<std::pair<uint32_t, uint64_t>> workingSets;
 };
 
 Snapshot& snapshot() {
@@ -70,6 +76,20 @@ uint64_t fileTimeValue(const FILETIME& time) {
     return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// From the latest listing; a process it did not show is asked itself.
+uint64_t workingSetOf(uint32_t pid, HANDLE process) {
+    {
+        Snapshot& shared = snapshot();
+        std::lock_guard guard(shared.mutex);
+        const auto& sets = shared.workingSets;
+        const auto found = std::lower_bound(sets.begin(), sets.end(), std::make_pair(pid, uint64_t{0}));
+        if (found != sets.end() && found->first == pid) return found->second;
+    }
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    return GetProcessMemoryInfo(process, &memory, sizeof memory) ? memory.WorkingSetSize : 0;
+}
+
 }  // namespace
 
 SystemError listProcessIds(std::vector<uint32_t>& pids) {
@@ -78,25 +98,30 @@ SystemError listProcessIds(std::vector<uint32_t>& pids) {
     if (!query) return ERROR_PROC_NOT_FOUND;
     Snapshot& shared = snapshot();
     std::lock_guard guard(shared.mutex);
+    shared.workingSets.clear();
     try {
         const NTSTATUS status = querySystemProcesses(query, shared.buffer);
         if (status < 0) return static_cast<SystemError>(status);
+        const std::byte* const base = shared.buffer.data();
+        const size_t size = shared.buffer.size();
+        for (size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= size;) {
+            SYSTEM_PROCESS_INFORMATION entry;
+            std::memcpy(&entry, base + offset, sizeof entry);
+            const auto pid = static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(entry.UniqueProcessId));
+            // An entry with neither an identifier nor a thread is no process.
+            if (pid != 0 || entry.NumberOfThreads != 0) {
+                pids.push_back(pid);
+                shared.workingSets.emplace_back(pid, entry.VirtualMemoryCounters.WorkingSetSize);
+            }
+            if (entry.NextEntryOffset == 0) break;
+            offset += entry.NextEntryOffset;
+        }
     } catch (const std::bad_alloc&) {
+        pids.clear();
+        shared.workingSets.clear();
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    const std::byte* const base = shared.buffer.data();
-    const size_t size = shared.buffer.size();
-    size_t offset = 0;
-    for (;;) {
-        if (offset + sizeof(SYSTEM_PROCESS_INFORMATION) > size) break;
-        SYSTEM_PROCESS_INFORMATION entry;
-        std::memcpy(&entry, base + offset, sizeof entry);
-        const auto pid = static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(entry.UniqueProcessId));
-        // The list ends with a zeroed record on some systems.
-        if (pid != 0 || entry.NumberOfThreads != 0) pids.push_back(pid);
-        if (entry.NextEntryOffset == 0) break;
-        offset += entry.NextEntryOffset;
-    }
+    std::sort(shared.workingSets.begin(), shared.workingSets.end());
     return 0;
 }
 
@@ -115,9 +140,7 @@ SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters) {
     IO_COUNTERS io{};
     GetProcessIoCounters(process.get(), &io);
     read.ioTotal = io.ReadTransferCount + io.WriteTransferCount + io.OtherTransferCount;
-    PROCESS_MEMORY_COUNTERS memory{};
-    memory.cb = sizeof memory;
-    if (GetProcessMemoryInfo(process.get(), &memory, sizeof memory)) read.workingSet = memory.WorkingSetSize;
+    read.workingSet = workingSetOf(pid, process.get());
     counters = read;
     return 0;
 }
