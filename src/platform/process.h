@@ -16,7 +16,8 @@ struct ProcessCounters {
     uint64_t creationTime = 0;  // only compared, to notice a reused identifier
     uint64_t cpuTime = 0;       // user + system time, 100 ns units
     uint64_t workingSet = 0;    // resident bytes
-    uint64_t ioTotal = 0;       // bytes read + written; 0 when not readable
+    uint64_t ioTotal = 0;       // bytes read + written (+ other transfers on
+                                // Windows); 0 when not readable
 };
 
 // Fails when the process is gone or may not be queried.

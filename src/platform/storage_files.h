@@ -33,6 +33,9 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // "-shm" index for its whole life. Locks of this process are not seen, and
 // the probe must not run while this process has the file open: closing the
 // probe's descriptors would drop those locks.
+// On Windows, where an open file can be neither renamed nor removed, it is
+// whether any handle to the file or its "-shm" index is open, this
+// process's own included.
 bool otherProcessUsesDatabase(const std::string& databasePath);
 
 }  // namespace lxappaware::platform

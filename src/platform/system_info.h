@@ -27,7 +27,8 @@ SystemError readMemoryStatus(MemoryStatus& status);
 // The processor's marketing name, UTF-8; empty when unknown.
 std::string processorName();
 uint32_t processorCount();
-// The operating system's short name for the host description, UTF-8.
+// The operating system's short name for the host description, UTF-8; on
+// Windows empty when the processor's description may not be opened.
 std::string operatingSystemName();
 
 }  // namespace lxappaware::platform

@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.25)
+# cmake -DLIBRARY=<file.dll> -DOBJDUMP=<objdump> -P check_exports_pe.cmake
+# The export table of a Windows DLL, as objdump -p prints it:
+#   [Ordinal/Name Pointer] Table
+#   	[   0] CreateAppAwarePlugin
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${LIBRARY}")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]*\\[[ 0-9]+\\][^\n]*\n)*)" table "${dump}")
+if(NOT table)
+  message(FATAL_ERROR "${LIBRARY} has no export name table")
+endif()
+string(REGEX MATCHALL "\\[[ 0-9]+\\] [^\n]+" entries "${CMAKE_MATCH_1}")
+set(names "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^\\[[ 0-9]+\\] " "" name "${entry}")
+  string(STRIP "${name}" name)
+  list(APPEND names "${name}")
+endforeach()
+list(SORT names)
+set(expected CreateAppAwarePlugin openQuerySession openQuerySessionEx)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY} are [${names}], not [${expected}]")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+foreach(dll IN LISTS dlls)
+  string(TOLOWER "${dll}" dll)
+  # A static runtime: nothing of the compiler's own DLLs is needed beside it.
+  if(dll MATCHES "libstdc|libgcc|libwinpthread")
+    message(FATAL_ERROR "${LIBRARY} imports the compiler runtime: ${dll}")
+  endif()
+endforeach()
