@@ -185,7 +185,7 @@ TEST_F(AppAwareDBTest, AUtf8AccountIdentifierGetsAFolderNamedExactlyAfterIt) {
         SCOPED_TRACE(::testing::PrintToString(account));
         auto other = AppAwareDB::create(account);
         other->insertSystemScore({0, 1, 50, 0});
-        EXPECT_TRUE(fs::exists(databasePath(account)));
+        EXPECT_TRUE(fs::exists(fs::path(reinterpret_cast<const char8_t*>(databasePath(account).c_str()))));
         EXPECT_EQ(
             lxtest::RawDatabase(databasePath(account), keyFor(account)).integer("SELECT count(*) FROM system_score"),
             1);

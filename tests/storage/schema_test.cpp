@@ -51,11 +51,13 @@ TEST_F(SchemaTest, FreshFileHoldsTheExactSchemaEncryptedInWal) {
         row.timestamp = 5;
         db->insertAppRecords({row});
         ASSERT_TRUE(db->isOpen());
-        EXPECT_EQ(lxtest::fileMode(databasePath()), 0600);
-        EXPECT_EQ(lxtest::fileMode(databasePath() + "-wal"), 0600);
-        EXPECT_EQ(lxtest::fileMode(databasePath() + "-shm"), 0600);
-        EXPECT_EQ(lxtest::fileMode(home->file("Documents/tester")), 0700);
-        EXPECT_EQ(lxtest::fileMode(home->file("Documents/tester/appaware")), 0700);
+        if (!lxtest::underWine()) {  // Wine keeps no access lists on files
+            EXPECT_EQ(lxtest::fileMode(databasePath()), 0600);
+            EXPECT_EQ(lxtest::fileMode(databasePath() + "-wal"), 0600);
+            EXPECT_EQ(lxtest::fileMode(databasePath() + "-shm"), 0600);
+            EXPECT_EQ(lxtest::fileMode(home->file("Documents/tester")), 0700);
+            EXPECT_EQ(lxtest::fileMode(home->file("Documents/tester/appaware")), 0700);
+        }
         const std::string wal = lxtest::fileBytes(databasePath() + "-wal");
         EXPECT_EQ(wal.find("visible-marker"), std::string::npos);
     }

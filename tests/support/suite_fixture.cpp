@@ -74,7 +74,7 @@ void removeHomesOfThisProcess() {
     std::lock_guard lock(live.mutex);
     for (const auto& [owner, path] : live.homes) {
         std::error_code ignored;
-        if (owner == sys::currentProcessId()) fs::remove_all(path, ignored);
+        if (owner == sys::currentProcessId()) sys::removeTree(path);
     }
 }
 
@@ -96,6 +96,7 @@ void forget(const std::string& path) {
 
 std::string buildModuleDir() { return sys::moduleDir(); }
 std::string buildBinDir() { return sys::binDir(); }
+bool underWine() { return sys::underWine(); }
 
 void exitChild(bool ok) {
     removeHomesOfThisProcess();
@@ -130,8 +131,7 @@ SuiteHome::SuiteHome(const std::string& user) {
 
 SuiteHome::~SuiteHome() {
     sys::setEnvironment("LXSUITE_HOME", hadPreviousHome_ ? previousHome_.c_str() : nullptr);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    sys::removeTree(path_);
     forget(path_);
 }
 

@@ -20,6 +20,9 @@ void loadSuiteModules();
 // destructors nor detached timer threads race with the ending.
 [[noreturn]] void exitChild(bool ok);
 
+// Whether the tests run under Wine, which keeps no access lists on files.
+bool underWine();
+
 // A fresh suite home under the temporary folder, set as LXSUITE_HOME for the
 // process while the object lives (the modules read it at every call):
 // Config/seed (random, 0600), Config/settings.json "{}", Config/account.json

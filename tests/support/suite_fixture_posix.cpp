@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -45,5 +46,12 @@ int fileMode(const std::string& path) {
 
 std::string moduleDir() { return LXTEST_MODULE_DIR; }
 std::string binDir() { return LXTEST_BIN_DIR; }
+
+void removeTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+bool underWine() { return false; }
 
 }  // namespace lxtest::sys

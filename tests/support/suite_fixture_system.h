@@ -30,6 +30,15 @@ void makeOwnerFolder(const std::string& path);
 // a descriptor that lets this user alone in, 0666 (0777) for any other.
 int fileMode(const std::string& path);
 
+// Removes the folder and what it holds, as far as it can, once: on Windows a
+// file a module still holds open (the log) lingers until it is closed, and
+// std::filesystem::remove_all would wait for it without end.
+void removeTree(const std::string& path);
+
+// Whether this runs under Wine, which keeps no access lists on files: what
+// only a real Windows machine shows is not asserted there.
+bool underWine();
+
 // The folder the modules and the plug-in of this build are loaded from, and
 // the folder of its programs.
 std::string moduleDir();

@@ -143,4 +143,23 @@ std::string moduleDir() {
 
 std::string binDir() { return moduleDir(); }
 
+void removeTree(const std::string& path) {
+    std::error_code error;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(fs::u8path(path), error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    for (const fs::path& entry : entries) {
+        std::error_code ignored;
+        if (fs::is_directory(fs::symlink_status(entry, ignored))) removeTree(utf8(entry));
+        else fs::remove(entry, ignored);
+    }
+    std::error_code ignored;
+    fs::remove(fs::u8path(path), ignored);
+}
+
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace lxtest::sys

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <vector>
 #include "platform/text.h"
 #include "platform/windows/wide_text.h"
@@ -63,6 +64,17 @@ std::string moduleFolderOf(const void* address) {
     // A module in a drive's root keeps the root's separator ("C:\").
     const bool driveRoot = slash == 2 && file[1] == L':';
     return fromWide(std::wstring_view(file).substr(0, driveRoot ? slash + 1 : slash));
+}
+
+}  // namespace lxappaware::platform
+
+namespace lxappaware::platform {
+
+// Windows keeps no count of unloads: a new value each time makes every
+// caller look its export up again, as at every call before.
+uint64_t moduleUnloadCount() {
+    static std::atomic<uint64_t> calls{0};
+    return ++calls;
 }
 
 }  // namespace lxappaware::platform

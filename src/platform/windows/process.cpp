@@ -155,3 +155,30 @@ std::string processImagePath(uint32_t pid) {
 }
 
 }  // namespace lxappaware::platform
+
+namespace lxappaware::platform {
+
+// Windows gives no cheaper second reading through a kept handle than by
+// identifier, and a process handle would itself pin the identifier: nothing
+// is held, and the second reading goes by identifier, checked against the
+// creation time as before.
+struct HeldProcess::Handles {};
+
+HeldProcess::HeldProcess() = default;
+HeldProcess::~HeldProcess() = default;
+HeldProcess::HeldProcess(HeldProcess&& other) noexcept = default;
+HeldProcess& HeldProcess::operator=(HeldProcess&& other) noexcept = default;
+
+bool HeldProcess::held() const { return false; }
+
+void HeldProcess::release() { handles_.reset(); }
+
+SystemError HeldProcess::readFirst(uint32_t pid, ProcessCounters& counters, std::string& image) {
+    const SystemError error = readProcessCounters(pid, counters);
+    if (error == 0) image = processImagePath(pid);
+    return error;
+}
+
+SystemError HeldProcess::readAgain(ProcessCounters&) { return ERROR_INVALID_HANDLE; }
+
+}  // namespace lxappaware::platform
