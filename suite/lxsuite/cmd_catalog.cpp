@@ -3,17 +3,11 @@
 
 #include "catalog_file.h"
 #include "catalog_scanner.h"
+#include "command_line.h"
 #include "commands.h"
 
 namespace lxsuite::tool {
 namespace {
-
-constexpr const char* kUsage =
-    "usage: lxsuite catalog scan\n"
-    "\n"
-    "  scan    write Config/catalog.json from the software installed on this\n"
-    "          machine (Debian packages with programs, named by their desktop\n"
-    "          entries)\n";
 
 // Where "%appdata%" points for the data folders of scanned packages.
 std::string appDataFolder() {
@@ -23,37 +17,20 @@ std::string appDataFolder() {
     return home && home[0] == '/' ? std::string(home) + "/.config" : std::string();
 }
 
-}  // namespace
-
-int runCatalogCommand(const Args& args) {
-    if (args.empty()) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (args[0] != "scan") {
-        std::cerr << "lxsuite: catalog: unknown command '" << args[0] << "' (try --help)\n";
-        return 2;
-    }
-    if (args.size() > 1) {
-        if (args[1] == "--help" || args[1] == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        std::cerr << "lxsuite: catalog scan: unexpected argument '" << args[1] << "'\n";
-        return 2;
-    }
+int scan() {
     std::string error;
     auto ids = scanCatalog(error);
-    if (!error.empty()) {
-        std::cerr << "lxsuite: catalog scan: " << error << "\n";
-        return 1;
-    }
+    if (!error.empty()) return fail("catalog scan: " + error);
     std::cout << "catalog: " << ids.size() << " applications written to " << catalog::catalogPath() << "\n";
     return 0;
+}
+
+}  // namespace
+
+void addCatalogCommands(CommandLine& cli) {
+    CLI::App* catalog = cli.group(cli.root(), "catalog", "the software catalogue");
+    cli.command(*catalog, "scan", "write Config/catalog.json from the software installed on this machine", scan)
+        ->footer("The applications are the Debian packages with programs, named by their desktop entries.");
 }
 
 std::vector<std::string> scanCatalog(std::string& error) {

@@ -1,43 +1,33 @@
 #include <iostream>
+#include <memory>
 
+#include "command_line.h"
+#include "commands.h"
 #include "common/crypto.h"
 #include "common/suite_home.h"
-#include "tool_commands.h"
 
 namespace lxsuite::tool {
 
 namespace {
 
-const char* const kConfigHelp =
-    "usage: lxsuite config encrypt FILE [-o OUT]\n"
-    "       lxsuite config show\n"
-    "encrypt: seals the XML file FILE with this suite's seed into Config/appaware.xml\n"
-    "         (or OUT). show: prints the decrypted Config/appaware.xml.\n";
-
 std::string defaultConfigPath() { return configDir() + "/appaware.xml"; }
 
-int encrypt(const Args& args) {
+struct EncryptOptions {
     std::string input;
-    std::string output = defaultConfigPath();
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size())
-            output = args[++i];
-        else if (input.empty() && args[i] != "-o")
-            input = args[i];
-        else
-            return fail("config encrypt: unexpected argument " + args[i] + " (see lxsuite config --help)", 2);
-    }
-    if (input.empty()) return fail("config encrypt: missing FILE (see lxsuite config --help)", 2);
+    std::string output;
+};
+
+int encrypt(const EncryptOptions& options) {
+    const std::string output = options.output.empty() ? defaultConfigPath() : options.output;
     const std::optional<std::string> seed = readSuiteSeed();
     if (!seed) return fail("config encrypt: no seed in " + configDir() + " (run: lxsuite init)");
     std::string error;
-    if (!encryptFile(input, output, *seed, error)) return fail("config encrypt: " + error);
+    if (!encryptFile(options.input, output, *seed, error)) return fail("config encrypt: " + error);
     std::cout << "written " << output << "\n";
     return 0;
 }
 
-int show(const Args& args) {
-    if (args.size() != 1) return fail("config show: unexpected argument " + args[1], 2);
+int show() {
     const std::optional<std::string> seed = readSuiteSeed();
     if (!seed) return fail("config show: no seed in " + configDir() + " (run: lxsuite init)");
     std::string plain;
@@ -50,15 +40,17 @@ int show(const Args& args) {
 
 }  // namespace
 
-int runConfigCommand(const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << kConfigHelp;
-        return 0;
-    }
-    if (args.empty()) return fail("config: missing subcommand (see lxsuite config --help)", 2);
-    if (args[0] == "encrypt") return encrypt(args);
-    if (args[0] == "show") return show(args);
-    return fail("config: unknown subcommand " + args[0] + " (see lxsuite config --help)", 2);
+void addConfigCommands(CommandLine& cli) {
+    CLI::App* config = cli.group(cli.root(), "config", "seal, check or show the threshold configuration");
+
+    auto encryptOptions = std::make_shared<EncryptOptions>();
+    CLI::App* sealing = cli.command(*config, "encrypt", "seal the XML file FILE into Config/appaware.xml (or OUT)",
+                                    [encryptOptions] { return encrypt(*encryptOptions); });
+    sealing->add_option("FILE", encryptOptions->input, "the threshold configuration as XML")->required();
+    sealing->add_option("-o,--output", encryptOptions->output, "where to write the sealed file")->option_text("OUT");
+    sealing->footer("Seals with this suite home's seed, so that only its host can read the file.");
+
+    cli.command(*config, "show", "print the decrypted Config/appaware.xml", show);
 }
 
 }  // namespace lxsuite::tool

@@ -3,12 +3,14 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "command_line.h"
 #include "commands.h"
 #include "event_log_file.h"
 #include "lxaccount/account_file.h"
@@ -17,13 +19,6 @@ namespace lxsuite::tool {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* kUsage =
-    "usage: lxsuite events [--user NAME] [--json]\n"
-    "\n"
-    "Lists the event log of a user, oldest first.\n"
-    "  --user NAME  whose events (default: the bound user, else you)\n"
-    "  --json       print a JSON array instead of a table\n";
 
 std::string osUserName() {
     struct passwd entry {};
@@ -80,28 +75,13 @@ void printTable(const std::vector<json>& events) {
     }
 }
 
-}  // namespace
-
-int runEventsCommand(const Args& args) {
+struct EventsOptions {
     std::string user;
-    bool asJson = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (args[i] == "--json") {
-            asJson = true;
-        } else if (args[i] == "--user" && i + 1 < args.size()) {
-            user = args[++i];
-            if (user.empty()) {
-                std::cerr << "lxsuite: events: --user needs a name\n";
-                return 2;
-            }
-        } else {
-            std::cerr << "lxsuite: events: unexpected argument '" << printable(args[i]) << "' (try --help)\n";
-            return 2;
-        }
-    }
+    bool json = false;
+};
+
+int listEvents(EventsOptions options) {
+    std::string& user = options.user;
     if (user.empty()) user = boundUserName();
     if (user.empty()) user = osUserName();
     if (!eventlog::isSafeUserName(user)) {
@@ -110,11 +90,8 @@ int runEventsCommand(const Args& args) {
     }
     std::vector<json> events;
     std::string error;
-    if (!eventlog::readEventLog(user, events, error)) {
-        std::cerr << "lxsuite: events: " << error << "\n";
-        return 1;
-    }
-    if (asJson) {
+    if (!eventlog::readEventLog(user, events, error)) return fail("events: " + error);
+    if (options.json) {
         std::cout << json(events).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else if (events.empty()) {
         std::cout << "no events for " << printable(user) << "\n";
@@ -122,6 +99,18 @@ int runEventsCommand(const Args& args) {
         printTable(events);
     }
     return 0;
+}
+
+}  // namespace
+
+void addEventsCommands(CommandLine& cli) {
+    auto options = std::make_shared<EventsOptions>();
+    CLI::App* events = cli.command(cli.root(), "events", "the event log of a user, oldest first",
+                                   [options] { return listEvents(*options); });
+    events->add_option("--user", options->user, "whose events (default: the bound user, else you)")
+        ->option_text("NAME")
+        ->check([](const std::string& name) { return name.empty() ? std::string("needs a name") : ""; });
+    events->add_flag("--json", options->json, "print a JSON array instead of a table");
 }
 
 }  // namespace lxsuite::tool

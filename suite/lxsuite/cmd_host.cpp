@@ -7,27 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
+#include "command_line.h"
+#include "commands.h"
 #include "host_client.h"
-#include "tool_commands.h"
 
 namespace lxsuite::tool {
 
 namespace {
-
-const char* const kStartHelp =
-    "usage: lxsuite start\n"
-    "Runs the host (lxtray, beside this program) in the foreground. Stop it with Ctrl-C.\n";
-
-const char* helpOf(const std::string& command) {
-    if (command == "bind") return "usage: lxsuite bind NAME\nBinds this device to the user NAME in the running host.\n";
-    if (command == "unbind") return "usage: lxsuite unbind\nUnbinds this device in the running host.\n";
-    if (command == "notify")
-        return "usage: lxsuite notify ID\nPosts the notification ID (e.g. 30: upload work time) in the running host.\n";
-    return "usage: lxsuite status\nShows the bound user, the device identifier and the host's process id.\n";
-}
-
-size_t argumentCount(const std::string& command) { return command == "bind" || command == "notify" ? 1 : 0; }
 
 bool isNotificationId(const std::string& text) {
     int32_t id = 0;
@@ -35,14 +23,7 @@ bool isNotificationId(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-}  // namespace
-
-int runStartCommand(const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << kStartHelp;
-        return 0;
-    }
-    if (!args.empty()) return fail("start: unexpected argument " + args[0] + " (see lxsuite start --help)", 2);
+int start() {
     char self[PATH_MAX];
     if (!::realpath("/proc/self/exe", self)) return fail("start: cannot find this program's folder");
     std::string host(self);
@@ -52,21 +33,9 @@ int runStartCommand(const Args& args) {
     return fail("start: cannot run " + host + ": " + std::strerror(errno));
 }
 
-int runHostCommand(const std::string& command, const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << helpOf(command);
-        return 0;
-    }
-    if (args.size() != argumentCount(command))
-        return fail(command + ": wrong arguments (see lxsuite " + command + " --help)", 2);
-    if (command == "notify" && !isNotificationId(args[0])) return fail("notify: not a notification id: " + args[0], 2);
-    // The host reads one line: a name with blanks or line ends would be
-    // another request.
-    if (command == "bind" && args[0].find_first_of(" \t\r\n") != std::string::npos)
-        return fail("bind: invalid user name", 2);
-
-    std::string request = command;
-    for (const std::string& arg : args) request += " " + arg;
+// Sends "command [argument]" to the host and prints what it did.
+int askHostTo(const std::string& command, const std::string& argument) {
+    const std::string request = argument.empty() ? command : command + " " + argument;
     const HostReply reply = askHost(request);
     if (!reply.reached) return fail(reply.error);
     if (reply.line.rfind("ok", 0) == 0 && (reply.line.size() == 2 || reply.line[2] == ' ')) {
@@ -75,6 +44,34 @@ int runHostCommand(const std::string& command, const Args& args) {
     }
     const std::string reason = reply.line.rfind("error ", 0) == 0 ? reply.line.substr(6) : reply.line;
     return fail(command + ": " + reason);
+}
+
+}  // namespace
+
+void addHostCommands(CommandLine& cli) {
+    cli.command(cli.root(), "start", "run the host in the foreground", start)
+        ->footer("Runs the host (lxtray, beside this program). Stop it with Ctrl-C.");
+
+    auto name = std::make_shared<std::string>();
+    CLI::App* bind = cli.command(cli.root(), "bind", "bind this device to the user NAME (host running)",
+                                 [name] { return askHostTo("bind", *name); });
+    // The host reads one line: a name with blanks or line ends would be
+    // another request.
+    bind->add_option("NAME", *name, "the user")->required()->check([](const std::string& text) {
+        return text.find_first_of(" \t\r\n") != std::string::npos ? std::string("invalid user name") : "";
+    });
+
+    cli.command(cli.root(), "unbind", "unbind this device (host running)", [] { return askHostTo("unbind", ""); });
+
+    auto id = std::make_shared<std::string>();
+    CLI::App* notify = cli.command(cli.root(), "notify", "post the notification ID in the host",
+                                   [id] { return askHostTo("notify", *id); });
+    notify->add_option("ID", *id, "the notification (30: upload the work time)")
+        ->required()
+        ->check([](const std::string& text) { return isNotificationId(text) ? "" : "not a notification id: " + text; });
+
+    cli.command(cli.root(), "status", "the bound user, the device and the host process",
+                [] { return askHostTo("status", ""); });
 }
 
 }  // namespace lxsuite::tool

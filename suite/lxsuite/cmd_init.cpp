@@ -10,17 +10,12 @@
 #include "common/suite_home.h"
 #include "default_config.h"
 #include "file_output.h"
-#include "tool_commands.h"
+#include "command_line.h"
+#include "commands.h"
 
 namespace lxsuite::tool {
 
 namespace {
-
-const char* const kInitHelp =
-    "usage: lxsuite init\n"
-    "Sets up the suite home ($LXSUITE_HOME, else ~/.local/share/lxsuite): its folders,\n"
-    "a random seed, empty settings, the device bound to the current user, the\n"
-    "software catalogue and a default threshold configuration. Existing files are kept.\n";
 
 std::string accountJson(const std::string& user, const std::string& deviceId) {
     const nlohmann::json account = {{"user", user}, {"deviceId", deviceId}, {"bound", true}, {"boundUser", user}};
@@ -75,15 +70,7 @@ bool writeDefaultConfig(std::string& error) {
     return writeFileAtomically(path, *sealed, 0600, error);
 }
 
-}  // namespace
-
-int runInitCommand(const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << kInitHelp;
-        return 0;
-    }
-    if (!args.empty()) return fail("init: unexpected argument " + args[0] + " (see lxsuite init --help)", 2);
-
+int init() {
     std::string error;
     const std::string config = configDir();
     const std::string user = account::osUserName();
@@ -97,6 +84,16 @@ int runInitCommand(const Args& args) {
     if (!writeDefaultConfig(error)) return fail("init: " + error);
     std::cout << "suite home ready: " << suiteHome() << "\n";
     return 0;
+}
+
+}  // namespace
+
+void addInitCommands(CommandLine& cli) {
+    cli.command(cli.root(), "init", "set up the suite home", init)
+        ->footer(
+            "Sets up the suite home ($LXSUITE_HOME, else ~/.local/share/lxsuite): its folders,\n"
+            "a random seed, empty settings, the device bound to the current user, the\n"
+            "software catalogue and a default threshold configuration. Existing files are kept.");
 }
 
 }  // namespace lxsuite::tool

@@ -9,14 +9,17 @@
 #include <iomanip>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <lxappaware/query.h>
 #include <lxsuite/usercenter.h>
 #include <nlohmann/json.hpp>
 
+#include "command_line.h"
 #include "commands.h"
 #include "common/module_set.h"
 #include "common/suite_home.h"
@@ -26,37 +29,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kUsage =
-    "usage: lxsuite query SUBCOMMAND [ARGS] [--days N | --from DATE [--to DATE]]\n"
-    "                    [--user NAME] [--json]\n"
-    "\n"
-    "Reads the application-awareness history of a user.\n"
-    "  scores                  system scores (default: last day)\n"
-    "  top-usage               the 7 most used applications (--days only, default 30)\n"
-    "  usage                   every application used since the start (default 30 days)\n"
-    "  app-exceptions          number of application exceptions (default 30 days)\n"
-    "  system-exceptions       system exceptions per type 1, 2, 3 (default 30 days)\n"
-    "  top-exceptions          the 4 applications with most exceptions (--days only, default 30)\n"
-    "  type-count APP TYPE     exceptions of one type of one application (default 30 days)\n"
-    "  usage-of APP            total usage of one application, disk usage, install time\n"
-    "  diagnostics APP         stored samples of one application (default: last day)\n"
-    "  runs APP                process runs of one application overlapping the range\n"
-    "                          (default: last day)\n"
-    "\n"
-    "  --days N      the last N days up to now\n"
-    "  --from DATE   from local midnight of DATE (YYYY-MM-DD)\n"
-    "  --to DATE     up to and including the whole local day DATE (default: no end)\n"
-    "  --user NAME   whose history (default: the user the suite is bound to)\n"
-    "  --json        print JSON instead of a table\n";
-
 constexpr int64_t kDayMs = 86'400'000;
 constexpr int32_t kMaxDays = 36'500;
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
-int usageError(const std::string& text) {
-    std::cerr << "lxsuite: query: " << text << " (try --help)\n";
-    return 2;
-}
 
 // Texts come from the catalogue and the history: keep them from steering the terminal.
 std::string printable(const char* text) {
@@ -113,10 +88,11 @@ bool parseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) 
 }
 
 struct Options {
-    std::string subcommand;
-    std::vector<std::string> operands;
+    std::string app;   // APP of the subcommands that take one
+    std::string type;  // TYPE of type-count
     std::string user;
     bool json = false;
+    std::optional<std::string> daysText, fromText, toText;
     std::optional<int32_t> days;
     std::optional<int64_t> from;
     std::optional<int64_t> to;  // exclusive: the midnight after --to's day
@@ -133,38 +109,23 @@ struct Range {
     }
 };
 
-// Parses everything after "query". An empty result text means success.
-std::string parseOptions(const Args& args, Options& options) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--user") {
-            if (!hasValue || args[i + 1].empty()) return "--user needs a name";
-            options.user = args[++i];
-        } else if (arg == "--days") {
-            int64_t days = 0;
-            if (!hasValue || !parseInt(args[++i], 0, kMaxDays, days))
-                return "--days needs a number of days from 0 to " + std::to_string(kMaxDays);
-            options.days = static_cast<int32_t>(days);
-        } else if (arg == "--from" || arg == "--to") {
-            if (!hasValue) return arg + " needs a date YYYY-MM-DD";
-            auto at = localMidnight(args[++i], arg == "--to" ? 1 : 0);
-            if (!at) return "not a date: '" + printable(args[i].c_str()) + "' (YYYY-MM-DD)";
-            (arg == "--from" ? options.from : options.to) = at;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + printable(arg.c_str()) + "'";
-        } else if (options.subcommand.empty()) {
-            options.subcommand = arg;
-        } else {
-            options.operands.push_back(arg);
-        }
+// Reads the range options' values; throws UsageError.
+void readRange(Options& options) {
+    if (options.daysText) {
+        int64_t days = 0;
+        if (!parseInt(*options.daysText, 0, kMaxDays, days))
+            throw UsageError("--days needs a number of days from 0 to " + std::to_string(kMaxDays));
+        options.days = static_cast<int32_t>(days);
     }
-    if (options.days && (options.from || options.to)) return "--days and --from/--to exclude each other";
-    if (options.to && !options.from) return "--to needs --from";
-    if (options.from && options.to && *options.to <= *options.from) return "--to is before --from";
-    return {};
+    for (auto [text, at, dayOffset] :
+         {std::tuple{&options.fromText, &options.from, 0}, std::tuple{&options.toText, &options.to, 1}}) {
+        if (!*text) continue;
+        *at = localMidnight(**text, dayOffset);
+        if (!*at) throw UsageError("not a date: '" + printable((*text)->c_str()) + "' (YYYY-MM-DD)");
+    }
+    if (options.days && (options.from || options.to)) throw UsageError("--days and --from/--to exclude each other");
+    if (options.to && !options.from) throw UsageError("--to needs --from");
+    if (options.from && options.to && *options.to <= *options.from) throw UsageError("--to is before --from");
 }
 
 Range rangeOf(const Options& options, int32_t defaultDays) {
@@ -353,38 +314,59 @@ void printRuns(const Options& options, lxappaware::ProcRunDataArray& runs) {
     emit(options, document, table);
 }
 
+// Which range options a subcommand takes.
+enum class RangeKind {
+    None,      // no range option
+    DaysOnly,  // --days N
+    Start,     // --days N or --from DATE: a start, no end
+    Full,      // --days N or --from DATE [--to DATE]
+};
+
 struct SubcommandShape {
     const char* name;
-    size_t operands;  // APP, TYPE, ...
-    bool takesRange;  // --from/--to accepted
-    bool takesDays;   // --days accepted
+    const char* operands;  // "", "APP" or "APP TYPE"
+    RangeKind range;
+    const char* description;
 };
 
 constexpr SubcommandShape kSubcommands[] = {
-    {"scores", 0, true, true},         {"top-usage", 0, false, true},        {"usage", 0, false, true},
-    {"app-exceptions", 0, true, true}, {"system-exceptions", 0, true, true}, {"top-exceptions", 0, false, true},
-    {"type-count", 2, true, true},     {"usage-of", 1, false, false},        {"diagnostics", 1, true, true},
-    {"runs", 1, true, true},
+    {"scores", "", RangeKind::Full, "system scores (default: last day)"},
+    {"top-usage", "", RangeKind::DaysOnly, "the 7 most used applications (default 30 days)"},
+    {"usage", "", RangeKind::Start, "every application used since the start (default 30 days)"},
+    {"app-exceptions", "", RangeKind::Full, "number of application exceptions (default 30 days)"},
+    {"system-exceptions", "", RangeKind::Full, "system exceptions per type 1, 2, 3 (default 30 days)"},
+    {"top-exceptions", "", RangeKind::DaysOnly, "the 4 applications with most exceptions (default 30 days)"},
+    {"type-count", "APP TYPE", RangeKind::Full, "exceptions of one type of one application (default 30 days)"},
+    {"usage-of", "APP", RangeKind::None, "total usage of one application, disk usage, install time"},
+    {"diagnostics", "APP", RangeKind::Full, "stored samples of one application (default: last day)"},
+    {"runs", "APP", RangeKind::Full, "process runs of one application overlapping the range (default: last day)"},
 };
 
-// "usage" has a start but no end: --from alone is fine there.
-std::string checkShape(const Options& options, const SubcommandShape& shape) {
-    const std::string name = shape.name;
-    if (options.operands.size() != shape.operands) {
-        return name + (shape.operands == 0   ? " takes no operand"
-                       : shape.operands == 1 ? " needs APP"
-                                             : " needs APP TYPE");
+// The one message of every subcommand about the range options it takes.
+std::string rangeTaken(const SubcommandShape& shape) {
+    switch (shape.range) {
+        case RangeKind::None:
+            return std::string(shape.name) + " takes no range option";
+        case RangeKind::DaysOnly:
+            return std::string(shape.name) + " takes --days N only";
+        case RangeKind::Start:
+            return std::string(shape.name) + " takes --days N or --from DATE";
+        case RangeKind::Full:
+            break;
     }
-    if (options.days && !shape.takesDays) return name + " takes no --days";
-    const bool startOnly = name == "usage";
-    if (options.from && !shape.takesRange && !startOnly) return name + " takes --days only";
-    if (options.to && !shape.takesRange) return name + " takes no --to";
-    return {};
+    return std::string(shape.name) + " takes --days N or --from DATE [--to DATE]";
 }
 
-int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
-    const std::string& name = options.subcommand;
-    const char* app = options.operands.empty() ? "" : options.operands[0].c_str();
+void checkShape(const Options& options, const SubcommandShape& shape) {
+    const bool days = shape.range != RangeKind::None;
+    const bool from = shape.range == RangeKind::Start || shape.range == RangeKind::Full;
+    const bool to = shape.range == RangeKind::Full;
+    if ((options.daysText && !days) || (options.fromText && !from) || (options.toText && !to))
+        throw UsageError(rangeTaken(shape));
+}
+
+int runSubcommand(const std::string& name, const Options& options, lxappaware::PerformanceEx& session) {
+    const char* app = options.app.c_str();
     // The operations with a day window count from now; ranges use their own.
     const bool windowed = !options.from;
     const int32_t days = options.days.value_or(30);
@@ -412,9 +394,8 @@ int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
         printAppExceptions(options, *adopt(session.getTopAppExceptions(days)));
     } else if (name == "type-count") {
         int64_t type = 0;
-        if (!parseInt(options.operands[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                      type))
-            return usageError("TYPE must be a number");
+        if (!parseInt(options.type, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), type))
+            throw UsageError("TYPE must be a number");
         const Range range = rangeOf(options, 30);
         const int32_t count =
             session.getAppExceptionTypeCount(app, static_cast<int32_t>(type), range.start, range.span());
@@ -433,38 +414,56 @@ int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
     return 0;
 }
 
-}  // namespace
-
-int runQueryCommand(const Args& args) {
-    for (const auto& arg : args) {
-        if (arg == "--help" || arg == "-h" || arg == "help") {
-            std::cout << kUsage;
-            return 0;
-        }
-    }
-    Options options;
-    if (auto error = parseOptions(args, options); !error.empty()) return usageError(error);
-    if (options.subcommand.empty()) return usageError("missing subcommand");
-    const SubcommandShape* shape = nullptr;
-    for (const auto& candidate : kSubcommands)
-        if (options.subcommand == candidate.name) shape = &candidate;
-    if (!shape) return usageError("unknown subcommand '" + printable(options.subcommand.c_str()) + "'");
-    if (auto error = checkShape(options, *shape); !error.empty()) return usageError(error);
-
+int runQuery(Options options, const SubcommandShape& shape) {
+    checkShape(options, shape);
+    readRange(options);
     std::string error;
     const std::string folder = lxsuite::programModuleDirectory();
     auto open = loadQueryEntry(folder, error);
-    if (!open) {
-        std::cerr << "lxsuite: query: " << error << "\n";
-        return 1;
-    }
+    if (!open) return fail("query: " + error);
     if (options.user.empty()) options.user = boundUser(folder);
-    if (options.user.empty()) {
-        std::cerr << "lxsuite: query: no user is bound; give --user NAME\n";
-        return 1;
-    }
+    if (options.user.empty()) return fail("query: no user is bound; give --user NAME");
     auto session = adopt(open(options.user.c_str()));
-    return runSubcommand(options, *session);
+    return runSubcommand(shape.name, options, *session);
+}
+
+}  // namespace
+
+void addQueryCommands(CommandLine& cli) {
+    CLI::App* query = cli.group(cli.root(), "query", "the application-awareness history");
+    query->footer(
+        "Each subcommand takes --help; the range options, where a subcommand takes them:\n"
+        "  --days N      the last N days up to now\n"
+        "  --from DATE   from local midnight of DATE (YYYY-MM-DD)\n"
+        "  --to DATE     up to and including the whole local day DATE (default: no end)");
+    auto options = std::make_shared<Options>();
+    for (const SubcommandShape& shape : kSubcommands) {
+        CLI::App* sub =
+            cli.command(*query, shape.name, shape.description, [options, &shape] { return runQuery(*options, shape); });
+        const std::string operands = shape.operands;
+        if (!operands.empty())
+            sub->add_option("APP", options->app, "the application's identifier in the catalogue")->required();
+        if (operands == "APP TYPE")
+            sub->add_option("TYPE", options->type, "the exception type: 1 processor, 2 memory, 3 I/O")->required();
+        const bool days = shape.range != RangeKind::None;
+        const bool from = shape.range == RangeKind::Start || shape.range == RangeKind::Full;
+        const bool to = shape.range == RangeKind::Full;
+        // Taken or not, each is known, so that a wrong one gets the
+        // subcommand's own message; those not taken stay out of its help.
+        sub->add_option("--days", options->daysText, "the last N days up to now")
+            ->option_text("N")
+            ->group(days ? "Options" : "");
+        sub->add_option("--from", options->fromText, "from local midnight of DATE (YYYY-MM-DD)")
+            ->option_text("DATE")
+            ->group(from ? "Options" : "");
+        sub->add_option("--to", options->toText, "up to and including the whole local day DATE")
+            ->option_text("DATE")
+            ->group(to ? "Options" : "");
+        sub->add_option("--user", options->user, "whose history (default: the user the suite is bound to)")
+            ->option_text("NAME")
+            ->check([](const std::string& name) { return name.empty() ? std::string("needs a name") : ""; });
+        sub->add_flag("--json", options->json, "print JSON instead of a table");
+    }
 }
 
 }  // namespace lxsuite::tool

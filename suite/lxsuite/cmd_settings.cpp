@@ -1,17 +1,15 @@
 #include <iostream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "command_line.h"
+#include "commands.h"
 #include "common/settings_file.h"
-#include "tool_commands.h"
 
 namespace lxsuite::tool {
 
 namespace {
-
-const char* const kSetHelp = "usage: lxsuite set KEY VALUE\nStores the setting KEY in Config/settings.json.\n";
-const char* const kGetHelp =
-    "usage: lxsuite get KEY\nPrints the setting KEY. The token inside \"logined_user_info\" is never shown.\n";
 
 const char* const kLoginInfoKey = "logined_user_info";
 
@@ -24,29 +22,41 @@ std::string maskedLoginInfo(const std::string& value) {
     return info.dump();
 }
 
-}  // namespace
+struct SettingOptions {
+    std::string key;
+    std::string value;
+};
 
-int runSetCommand(const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << kSetHelp;
-        return 0;
-    }
-    if (args.size() != 2 || args[0].empty()) return fail("set: expected KEY VALUE (see lxsuite set --help)", 2);
+int set(const SettingOptions& options) {
     std::string error;
-    if (!writeSetting(args[0], args[1], &error)) return fail("set: " + error);
+    if (!writeSetting(options.key, options.value, &error)) return fail("set: " + error);
     return 0;
 }
 
-int runGetCommand(const Args& args) {
-    if (wantsHelp(args)) {
-        std::cout << kGetHelp;
-        return 0;
-    }
-    if (args.size() != 1 || args[0].empty()) return fail("get: expected KEY (see lxsuite get --help)", 2);
-    const std::optional<std::string> value = readSetting(args[0]);
-    if (!value) return fail("get: no setting " + args[0]);
-    std::cout << (args[0] == kLoginInfoKey ? maskedLoginInfo(*value) : *value) << "\n";
+int get(const SettingOptions& options) {
+    const std::optional<std::string> value = readSetting(options.key);
+    if (!value) return fail("get: no setting " + options.key);
+    std::cout << (options.key == kLoginInfoKey ? maskedLoginInfo(*value) : *value) << "\n";
     return 0;
+}
+
+CLI::Validator nonEmpty() {
+    return CLI::Validator([](std::string& text) { return text.empty() ? std::string("must not be empty") : ""; }, "",
+                          "");
+}
+
+}  // namespace
+
+void addSettingsCommands(CommandLine& cli) {
+    auto options = std::make_shared<SettingOptions>();
+    CLI::App* setting = cli.command(cli.root(), "set", "store the setting KEY in Config/settings.json",
+                                    [options] { return set(*options); });
+    setting->add_option("KEY", options->key, "the setting's name")->required()->check(nonEmpty());
+    setting->add_option("VALUE", options->value, "its value")->required();
+
+    CLI::App* getting = cli.command(cli.root(), "get", "print the setting KEY", [options] { return get(*options); });
+    getting->add_option("KEY", options->key, "the setting's name")->required()->check(nonEmpty());
+    getting->footer("The token inside \"logined_user_info\" is never shown.");
 }
 
 }  // namespace lxsuite::tool

@@ -1,16 +1,25 @@
-// Command groups of the lxsuite tool. Each returns the process exit code and
-// prints errors as one line on standard error.
+// The command groups of the lxsuite tool. Each add function declares its
+// commands on the command line (see command_line.h); main.cpp calls them in
+// the order of the help. A new group is a file cmd_<group>.cpp with its add
+// function, declared here and listed in main.cpp and CMakeLists.txt.
 #pragma once
 #include <string>
 #include <vector>
 
 namespace lxsuite::tool {
 
-using Args = std::vector<std::string>;  // arguments after the group name
+class CommandLine;
 
-int runCatalogCommand(const Args& args);  // catalog scan
-int runEventsCommand(const Args& args);   // events [--user NAME] [--json]
-int runQueryCommand(const Args& args);    // query SUBCOMMAND ...
+void addInitCommands(CommandLine& cli);      // init
+void addConfigCommands(CommandLine& cli);    // config encrypt | check | show | watch-catalog
+void addHostCommands(CommandLine& cli);      // start, bind, unbind, notify, status
+void addSettingsCommands(CommandLine& cli);  // settings [list | set | get | unset], set, get, unset
+void addCatalogCommands(CommandLine& cli);   // catalog scan
+void addEventsCommands(CommandLine& cli);    // events
+void addQueryCommands(CommandLine& cli);     // query SUBCOMMAND
+
+// "lxsuite: <text>" on standard error; returns `code`.
+int fail(const std::string& text, int code = 1);
 
 // Writes Config/catalog.json from this machine's installed software and
 // returns the identifiers of the applications found (used by init).

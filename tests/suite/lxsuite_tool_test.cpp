@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -119,6 +120,96 @@ TEST(LxsuiteSettings, SetGetAndTheHiddenToken) {
     home.setSetting("logined_user_info", "token=" + secret);  // not JSON: shown not at all
     run = lxtest::runLxsuite({"get", "logined_user_info"});
     EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+}
+
+// The commands a help text lists under "Commands:", by name.
+std::vector<std::string> listedCommands(const std::string& help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    bool inList = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "Commands:") {
+            inList = true;
+        } else if (line.empty()) {
+            inList = false;
+        } else if (inList && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return names;
+}
+
+// Every command the help names has help of its own, down to the last level,
+// each starting with its usage line.
+TEST(LxsuiteCommandLine, EveryListedCommandHasHelp) {
+    lxtest::SuiteHome home;
+    std::vector<std::vector<std::string>> pending = {{}};
+    size_t seen = 0;
+    while (!pending.empty()) {
+        std::vector<std::string> path = pending.back();
+        pending.pop_back();
+        auto args = path;
+        args.push_back("--help");
+        const auto run = lxtest::runLxsuite(args);
+        std::string usage = "usage: lxsuite";
+        for (const auto& word : path) usage += " " + word;
+        ASSERT_EQ(run.exitCode, 0) << usage << ": " << run.err;
+        EXPECT_EQ(run.out.rfind(usage + (path.empty() ? " " : ""), 0), 0u) << run.out;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+        for (const auto& name : listedCommands(run.out)) {
+            auto deeper = path;
+            deeper.push_back(name);
+            pending.push_back(deeper);
+        }
+        ++seen;
+    }
+    // The root, its groups and their commands: the walk went deeper than one level.
+    EXPECT_GT(seen, 20u);
+}
+
+TEST(LxsuiteCommandLine, VersionIsTheProjects) {
+    const auto run = lxtest::runLxsuite({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, std::string("lxsuite ") + LXTEST_PROJECT_VERSION + "\n");
+}
+
+// A usage error is exit 2 and one line naming the command and its help;
+// nothing is done and nothing goes to standard output.
+TEST(LxsuiteCommandLine, UsageErrorsAreOneLineAndExitTwo) {
+    lxtest::SuiteHome home;
+    const std::string settings = home.readFile("Config/settings.json");
+    struct Case {
+        std::vector<std::string> args;
+        std::string start;  // of the error line
+        std::string hint;   // the help it points at
+    };
+    const Case cases[] = {
+        {{}, "lxsuite: a command is required", "lxsuite --help"},
+        {{"frobnicate"}, "lxsuite: unknown command 'frobnicate'", "lxsuite --help"},
+        {{"--frobnicate"}, "lxsuite: ", "lxsuite --help"},
+        {{"config"}, "lxsuite: config: a command is required", "lxsuite config --help"},
+        {{"config", "seal"}, "lxsuite: config: unknown command 'seal'", "lxsuite config --help"},
+        {{"config", "encrypt"}, "lxsuite: config: FILE is required", "lxsuite config encrypt --help"},
+        {{"config", "encrypt", "a.xml", "-o"}, "lxsuite: config: ", "lxsuite config encrypt --help"},
+        {{"bind", "a", "b"}, "lxsuite: bind: ", "lxsuite bind --help"},
+        {{"set", "colour"}, "lxsuite: set: VALUE is required", "lxsuite set --help"},
+        {{"set", "", "blue"}, "lxsuite: set: ", "lxsuite set --help"},
+        {{"query", "scores", "--days"}, "lxsuite: query: ", "lxsuite query scores --help"},
+        {{"query", "usage-of", "editor", "--days", "3"},
+         "lxsuite: query: usage-of takes no range option",
+         "lxsuite query usage-of --help"},
+        {{"events", "--user"}, "lxsuite: events: ", "lxsuite events --help"},
+    };
+    for (const Case& c : cases) {
+        const auto run = lxtest::runLxsuite(c.args);
+        const std::string what = testing::PrintToString(c.args);
+        EXPECT_EQ(run.exitCode, 2) << what << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(c.start, 0), 0u) << what << ": " << run.err;
+        EXPECT_NE(run.err.find("(see " + c.hint + ")\n"), std::string::npos) << what << ": " << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << what << ": " << run.out;
+    }
+    EXPECT_EQ(home.readFile("Config/settings.json"), settings);
 }
 
 }  // namespace
