@@ -156,13 +156,22 @@ bool encryptFile(const std::string& plainPath, const std::string& sealedPath, st
     if (!plain) {
         return false;
     }
-    std::optional<std::string> sealed = encryptWithSeed(*plain, seed);
+    const bool sealed = encryptToFile(*plain, sealedPath, seed, error);
     OPENSSL_cleanse(plain->data(), plain->size());
+    return sealed;
+}
+
+bool encryptToFile(std::string_view plain, const std::string& sealedPath, std::string_view seed, std::string& error) {
+    std::optional<std::string> sealed = encryptWithSeed(plain, seed);
     if (!sealed) {
         error = seed.empty() ? "no security seed" : "encryption failed";
         return false;
     }
     return replaceFileAtomically(sealedPath, *sealed, error);
+}
+
+std::optional<std::string> readPlainFile(const std::string& path, std::string& error) {
+    return readFileBytes(path, kMaxFileSize, error);
 }
 
 bool decryptFile(const std::string& sealedPath, std::string_view seed, std::string& plain, std::string& error) {

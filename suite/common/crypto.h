@@ -22,6 +22,10 @@ std::optional<std::string> readSuiteSeed();
 // atomically). false with a one-line reason.
 bool encryptFile(const std::string& plainPath, const std::string& sealedPath, std::string_view seed,
                  std::string& error);
+// Seals `plain` with `seed` into `sealedPath` (0600, atomically).
+bool encryptToFile(std::string_view plain, const std::string& sealedPath, std::string_view seed, std::string& error);
+// Reads a file to be sealed, up to the largest size a sealed file holds.
+std::optional<std::string> readPlainFile(const std::string& path, std::string& error);
 // Reads and opens a sealed file. false with a one-line reason.
 bool decryptFile(const std::string& sealedPath, std::string_view seed, std::string& plain, std::string& error);
 

@@ -5,6 +5,8 @@
 #include "catalog_scanner.h"
 #include "command_line.h"
 #include "commands.h"
+#include "common/suite_home.h"
+#include "common/threshold_document.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -17,11 +19,23 @@ std::string appDataFolder() {
     return home && home[0] == '/' ? std::string(home) + "/.config" : std::string();
 }
 
+// How many of `ids` the threshold configuration leaves unwatched.
+std::string notWatched(const std::vector<std::string>& ids) {
+    const std::string path = configDir() + "/appaware.xml";
+    const ThresholdDocumentCheck config = checkSealedThresholdFile(path);
+    if (!config.loads) return "none watched: " + path + " does not load (" + config.problem + ")";
+    size_t count = 0;
+    for (const std::string& id : ids) count += config.watchedIds.count(id) ? 0u : 1u;
+    if (count == 0) return "all watched";
+    return std::to_string(count) + " not watched (lxsuite config watch-catalog watches them)";
+}
+
 int scan() {
     std::string error;
     auto ids = scanCatalog(error);
     if (!error.empty()) return fail("catalog scan: " + error);
-    std::cout << "catalog: " << ids.size() << " applications written to " << catalog::catalogPath() << "\n";
+    std::cout << "catalog: " << ids.size() << " applications written to " << catalog::catalogPath() << "; "
+              << notWatched(ids) << "\n";
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "command_handler.h"
 #include "common/module_set.h"
 #include "common/suite_home.h"
+#include "common/threshold_document.h"
 #include "control_socket.h"
 #include "host_lock.h"
 #include "plugin_loader.h"
@@ -86,6 +87,13 @@ int TrayHost::run() {
             plugin.plugin->Init(nullptr);
         else
             std::cerr << "lxtray: running without the plug-in: " << plugin.error << "\n";
+        // The plug-in only logs it; whoever started the host should hear it too.
+        if (plugin.plugin) {
+            const ThresholdDocumentCheck config = checkSealedThresholdFile(configDir() + "/appaware.xml");
+            if (!config.loads)
+                std::cerr << "lxtray: warning: the threshold configuration did not load (" << config.problem
+                          << "); nothing is monitored (see: lxsuite config check)\n";
+        }
 
         CommandHandler handler(users, notifications);
         std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;

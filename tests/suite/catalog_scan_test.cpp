@@ -157,6 +157,30 @@ TEST(CatalogScanOfThisMachine, ToolWritesACatalogueTheModuleUses) {
     EXPECT_STRNE(app->publisher(), "");
 }
 
+// The scan says how much of the catalogue the configuration leaves out,
+// until watch-catalog takes it all in.
+TEST(CatalogScanOfThisMachine, SaysHowManyApplicationsAreNotWatched) {
+    if (!hasDpkg()) GTEST_SKIP() << "no Debian package database here";
+    lxtest::SuiteHome home;
+    auto run = lxtest::runLxsuite({"catalog", "scan"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("; none watched: " + home.file("Config/appaware.xml") + " does not load"), std::string::npos)
+        << run.out;
+
+    home.writeEncryptedConfig("<ApplicationAware><Threshold AppID=\"coreutils\"/><SystemPerf/></ApplicationAware>");
+    run = lxtest::runLxsuite({"catalog", "scan"}, 120);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const size_t count = nlohmann::json::parse(home.readFile("Config/catalog.json"))["applications"].size();
+    ASSERT_GT(count, 1u);
+    EXPECT_NE(run.out.find("; " + std::to_string(count - 1) + " not watched (lxsuite config watch-catalog"),
+              std::string::npos)
+        << run.out;
+
+    ASSERT_EQ(lxtest::runLxsuite({"config", "watch-catalog"}).exitCode, 0);
+    run = lxtest::runLxsuite({"catalog", "scan"}, 120);
+    EXPECT_NE(run.out.find("; all watched\n"), std::string::npos) << run.out;
+}
+
 TEST(CatalogTool, HelpAndBadArguments) {
     lxtest::SuiteHome home;
     struct Case {

@@ -72,7 +72,8 @@ TEST(LxsuiteInit, SetsUpAHomeAndKeepsWhatIsThere) {
 
 TEST(LxsuiteConfig, EncryptsWithTheHomeSeedAndShowsIt) {
     lxtest::SuiteHome home;
-    home.writeFile("mine.xml", "<ApplicationAware><Sampling><Frequency>30</Frequency></Sampling></ApplicationAware>");
+    home.writeFile("mine.xml",
+                   "<ApplicationAware><Sampling><Frequency>30</Frequency></Sampling><SystemPerf/></ApplicationAware>");
 
     auto run = lxtest::runLxsuite({"config", "encrypt", home.file("mine.xml")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -97,6 +98,73 @@ TEST(LxsuiteConfig, EncryptsWithTheHomeSeedAndShowsIt) {
     run = lxtest::runLxsuite({"config", "show"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.empty());
+}
+
+// What the plug-in would not load is never sealed; check only looks.
+TEST(LxsuiteConfig, RefusesWhatWouldNotLoadAndChecksWithoutSealing) {
+    lxtest::SuiteHome home;
+    home.writeEncryptedConfig("<ApplicationAware><SystemPerf/></ApplicationAware>");
+    const std::string sealed = home.readFile("Config/appaware.xml");
+    home.writeFile("good.xml", "<ApplicationAware><Threshold AppID=\"editor,shell\"/><SystemPerf/></ApplicationAware>");
+    struct Case {
+        std::string file;
+        std::string contents;
+        std::string reason;
+    };
+    const Case refused[] = {
+        {"root.xml", "<Config><SystemPerf/></Config>", "would not load: the root element is <Config>"},
+        {"broken.xml", "<ApplicationAware><SystemPerf/>", "would not load: not well-formed XML: "},
+        {"nomachine.xml", "<ApplicationAware/>", "would not load: no <SystemPerf>"},
+        {"missing.xml", "", "missing.xml"},
+    };
+    for (const Case& c : refused) {
+        if (!c.contents.empty()) home.writeFile(c.file, c.contents);
+        for (const char* command : {"encrypt", "check"}) {
+            const auto run = lxtest::runLxsuite({"config", command, home.file(c.file)});
+            EXPECT_EQ(run.exitCode, 1) << c.file << " " << command;
+            EXPECT_EQ(run.err.rfind(std::string("lxsuite: config ") + command + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        }
+    }
+    EXPECT_EQ(home.readFile("Config/appaware.xml"), sealed);
+
+    auto run = lxtest::runLxsuite({"config", "check", home.file("good.xml")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, home.file("good.xml") + ": loads; watches 2 applications\n");
+    EXPECT_EQ(home.readFile("Config/appaware.xml"), sealed);
+}
+
+TEST(LxsuiteConfig, WatchCatalogWatchesEveryCataloguedApplication) {
+    lxtest::SuiteHome home;
+    const std::string before =
+        "<ApplicationAware><Threshold AppID=\"gone,editor\"><CPU Level=\"1\">70</CPU></Threshold>"
+        "<Threshold AppID=\"shell\"><CPU Level=\"3\">99</CPU></Threshold><SystemPerf/></ApplicationAware>";
+    home.writeEncryptedConfig(before);
+    auto run = lxtest::runLxsuite({"config", "watch-catalog"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("lxsuite catalog scan"), std::string::npos) << run.err;
+
+    home.writeCatalog(R"({"applications":[{"id":"editor"},{"id":"shell"},{"id":"viewer"},{"id":"player"}]})");
+    run = lxtest::runLxsuite({"config", "watch-catalog"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(
+        run.out.rfind(
+            "watching 4 applications (2 added, 1 removed); written " + home.file("Config/appaware.xml") + "\n", 0),
+        0u)
+        << run.out;
+    const auto plain = lxsuite::decryptWithSeed(home.readFile("Config/appaware.xml"), home.readFile("Config/seed"));
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->find("<Threshold AppID=\"editor,viewer,player\"><CPU Level=\"1\">70</CPU></Threshold>"),
+              std::string::npos)
+        << *plain;
+    EXPECT_NE(plain->find("<Threshold AppID=\"shell\"><CPU Level=\"3\">99</CPU></Threshold>"), std::string::npos)
+        << *plain;
+
+    home.writeEncryptedConfig("<ApplicationAware>");
+    run = lxtest::runLxsuite({"config", "watch-catalog"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("does not load: not well-formed XML"), std::string::npos) << run.err;
 }
 
 TEST(LxsuiteSettings, SetGetAndTheHiddenToken) {

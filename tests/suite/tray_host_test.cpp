@@ -398,6 +398,22 @@ TEST_F(TrayHostTest, ThePlugInFollowsBindAndUnbind) {
     EXPECT_EQ(home.logText().find("verification"), std::string::npos);
 }
 
+TEST_F(TrayHostTest, WarnsOnceWhenTheConfigurationDidNotLoad) {
+    if (!std::filesystem::exists(lxtest::buildModuleDir() + "/liblxappaware.so"))
+        GTEST_SKIP() << "only a host with the plug-in has a configuration to load";
+    auto host = startHost("good.out");
+    EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
+    EXPECT_EQ(host->output().find("warning"), std::string::npos) << host->output();
+
+    home.writeEncryptedConfig("<ApplicationAware><Sampling/></ApplicationAware>");
+    host = startHost("bad.out");
+    EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
+    const std::string said = host->output();
+    const std::string warning = "lxtray: warning: the threshold configuration did not load (no <SystemPerf>";
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+    EXPECT_EQ(said.find("warning"), said.rfind("warning")) << said;
+}
+
 TEST(LxsuiteTool, HelpOnEveryCommand) {
     lxtest::SuiteHome home;
     for (const char* command : {"init", "config", "start", "bind", "unbind", "notify", "status", "set", "get"}) {
