@@ -137,7 +137,7 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
 
     run = lxtest::runLxsuite({"bind", "bob"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "bound bob\n");
+    EXPECT_EQ(run.out, "bound bob (tester unbound first)\n");
     EXPECT_EQ(account()["boundUser"], "bob");
     EXPECT_EQ(lxtest::runLxsuite({"status"}).out, "bound=bob device=device-test-1 pid=" + pid + "\n");
 
@@ -366,12 +366,14 @@ TEST_F(TrayHostTest, SaysOnStandardErrorWhenTheLogCannotBeWritten) {
     std::this_thread::sleep_for(lxsuite::base::kLogCheckInterval);  // when the host looks at its log again
     const std::string lost = "cannot write the log " + log + ": Is a directory";
     for (const char* user : {"bob", "carol", "dave"}) {
-        EXPECT_EQ(lxtest::askSocket(socketPath, std::string("bind ") + user), std::string("ok bound ") + user);
+        // Each bind switches from the one before.
+        EXPECT_EQ(lxtest::askSocket(socketPath, std::string("bind ") + user).rfind(std::string("ok bound ") + user, 0),
+                  0u);
     }
     EXPECT_TRUE(outputEventually(*host, lost)) << host->output();
 
     ASSERT_TRUE(std::filesystem::remove(log));
-    EXPECT_EQ(lxtest::askSocket(socketPath, "bind erin"), "ok bound erin");
+    EXPECT_EQ(lxtest::askSocket(socketPath, "bind erin"), "ok bound erin (dave unbound first)");
     EXPECT_TRUE(logEventually("onDeviceBind, user[ erin ]")) << home.logText();
     EXPECT_TRUE(outputEventually(*host, "the log " + log + " is written again")) << host->output();
     EXPECT_EQ(host->stop(SIGTERM), 0);
@@ -396,6 +398,32 @@ TEST_F(TrayHostTest, ThePlugInFollowsBindAndUnbind) {
     // The timers stop on the way out, so the exit is prompt.
     EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
     EXPECT_EQ(home.logText().find("verification"), std::string::npos);
+}
+
+// A bind while another user is bound moves the monitor to the new user's
+// history: the plug-in hears the unbind, then the bind.
+TEST_F(TrayHostTest, BindingAnotherUserSwitchesTheMonitor) {
+    if (!std::filesystem::exists(lxtest::buildModuleDir() + "/liblxappaware.so"))
+        GTEST_SKIP() << "the plug-in is not built";
+    // A cycle a second, so the new user's history appears soon.
+    home.writeEncryptedConfig(std::string(kConfig).replace(std::string(kConfig).find("60"), 2, "2"));
+    auto host = startHost();
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ tester ]")) << home.logText();
+
+    EXPECT_EQ(lxtest::askSocket(socketPath, "bind bob"), "ok bound bob (tester unbound first)");
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ bob ]")) << home.logText();
+    const std::string log = home.logText();
+    const size_t bob = log.find("onDeviceBind, user[ bob ]");
+    EXPECT_NE(log.rfind("onDeviceUnBind", bob), std::string::npos) << log;
+    const std::string history = home.file("Documents/bob/appaware/appaware.dat");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(history) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(history)) << home.logText();
+
+    // The same user again is no switch.
+    EXPECT_EQ(lxtest::askSocket(socketPath, "bind bob"), "ok bound bob");
+    EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
 }
 
 TEST_F(TrayHostTest, WarnsOnceWhenTheConfigurationDidNotLoad) {
