@@ -42,6 +42,8 @@ std::unique_ptr<HttpResponse> failed(CURLcode code, const char* url) {
 
 const int32_t kHttpBadArgument = CURLE_BAD_FUNCTION_ARGUMENT;
 
+std::string httpFailureText(int32_t resultCode) { return curl_easy_strerror(static_cast<CURLcode>(resultCode)); }
+
 std::unique_ptr<HttpResponse> performHttp(int32_t method, const char* url, const HttpRequest* request,
                                           const HttpTimeouts& timeouts) {
     if (!url || !*url) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "http_request.h"
 #include "http_response.h"
@@ -23,6 +24,8 @@ HttpTimeouts configuredTimeouts();
 // method, or a request of another thread): the transport's own code for it.
 extern const int32_t kHttpBadArgument;
 
+// What a result code other than 0 means, in a few words.
+std::string httpFailureText(int32_t resultCode);
 // kHttpGet or kHttpPost (with the request's body); a null request sends no
 // headers and an empty body. Never null; failures are in resultCode.
 std::unique_ptr<HttpResponse> performHttp(int32_t method, const char* url, const HttpRequest* request,

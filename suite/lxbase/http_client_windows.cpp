@@ -78,6 +78,21 @@ std::wstring headerBlock(const HttpRequest* request) {
 
 const int32_t kHttpBadArgument = ERROR_INVALID_PARAMETER;
 
+std::string httpFailureText(int32_t resultCode) {
+    switch (static_cast<DWORD>(resultCode)) {
+        case ERROR_WINHTTP_TIMEOUT:
+            return "timed out";
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return "the server name does not resolve";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            return "cannot connect to the server";
+        case ERROR_WINHTTP_SECURE_FAILURE:
+            return "the TLS check of the server failed";
+        default:
+            return "WinHTTP error " + std::to_string(resultCode);
+    }
+}
+
 std::unique_ptr<HttpResponse> performHttp(int32_t method, const char* url, const HttpRequest* request,
                                           const HttpTimeouts& timeouts) {
     if (!url || !*url) return failed(ERROR_WINHTTP_INVALID_URL, url);
@@ -96,10 +111,9 @@ std::unique_ptr<HttpResponse> performHttp(int32_t method, const char* url, const
         return failed(::GetLastError(), url);
     const Internet connection(::WinHttpConnect(session.get(), target.host.c_str(), target.port, 0));
     if (!connection) return failed(::GetLastError(), url);
-    const Internet exchange(::WinHttpOpenRequest(connection.get(), method == kHttpPost ? L"POST" : L"GET",
-                                                 target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                 target.secure ? WINHTTP_FLAG_SECURE : 0));
+    const Internet exchange(::WinHttpOpenRequest(
+        connection.get(), method == kHttpPost ? L"POST" : L"GET", target.path.c_str(), nullptr, WINHTTP_NO_REFERER,
+        WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!exchange) return failed(::GetLastError(), url);
     // Certificates and host names stay verified: no security flag is ever
     // lowered here.

@@ -87,8 +87,8 @@ struct LogState {
 // set when there is none to write to.
 bool checkLog(LogState& state, const std::string& path, bool sameLog) {
     struct stat open {};
-    const bool current = sameLog && fstat(state.log->get(), &open) == 0 && open.st_nlink > 0 &&
-                         namesTheSameFile(open, path);
+    const bool current =
+        sameLog && fstat(state.log->get(), &open) == 0 && open.st_nlink > 0 && namesTheSameFile(open, path);
     if (!current) {
         if (!createDirectories(logsDir())) {
             return false;

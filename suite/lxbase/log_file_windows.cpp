@@ -149,8 +149,7 @@ void reportLogState(std::string& failingPath, const std::string& path, bool writ
         failingPath.clear();
     }
     const HANDLE standardError = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (!text.empty() && standardError && standardError != INVALID_HANDLE_VALUE)
-        writeAllToHandle(standardError, text);
+    if (!text.empty() && standardError && standardError != INVALID_HANDLE_VALUE) writeAllToHandle(standardError, text);
 }
 
 }  // namespace

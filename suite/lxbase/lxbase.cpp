@@ -1,6 +1,7 @@
 // Exports of the base library (contracts in lxsuite/base.h).
 #include <lxsuite/base.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -193,5 +194,27 @@ LXSUITE_EXPORT IHttpResponse* doHttp(int32_t method, const char* url, IHttpReque
         return base::ThreadHttpObjects::current().exchange(method, url, request);
     } catch (...) {
         return nullptr;
+    }
+}
+
+// Not part of the base interface: the host says what an upload it asked for
+// on this thread gave. Returns the number of exchanges this thread made; the
+// last one's result code, HTTP status and, when it failed, what the result
+// code means (cut to `capacity`, NUL-terminated).
+LXSUITE_EXPORT int64_t threadHttpOutcome(int32_t* resultCode, int32_t* httpStatus, char* reason, int32_t capacity) {
+    try {
+        const base::ThreadHttpObjects& objects = base::ThreadHttpObjects::current();
+        base::HttpResponse* last = objects.lastResponse();
+        if (resultCode) *resultCode = last ? last->resultCode() : -1;
+        if (httpStatus) *httpStatus = last ? last->httpStatus() : -1;
+        if (reason && capacity > 0) {
+            const std::string text = last && last->resultCode() != 0 ? base::httpFailureText(last->resultCode()) : "";
+            const size_t length = std::min(text.size(), static_cast<size_t>(capacity - 1));
+            std::memcpy(reason, text.data(), length);
+            reason[length] = '\0';
+        }
+        return objects.exchangeCount();
+    } catch (...) {
+        return -1;
     }
 }

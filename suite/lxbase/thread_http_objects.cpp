@@ -71,6 +71,7 @@ HttpResponse* ThreadHttpObjects::exchange(int32_t method, const char* url, IHttp
         lastResponse_ = performHttp(method, url, sent.get(), configuredTimeouts());
     }
     lastRequest_ = std::move(sent);
+    ++exchanges_;
     return lastResponse_.get();
 }
 

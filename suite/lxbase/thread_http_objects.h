@@ -30,6 +30,10 @@ public:
     HttpRequest* newRequest(IHttpHeaders* headers, const char* body, int64_t length);
     // Never null: a request that is not this thread's gives a failed response.
     HttpResponse* exchange(int32_t method, const char* url, IHttpRequest* request);
+    // Exchanges made on this thread so far, and the last one's response
+    // (null before the first).
+    int64_t exchangeCount() const { return exchanges_; }
+    HttpResponse* lastResponse() const { return lastResponse_.get(); }
 
 private:
     std::unique_ptr<HttpRequest> takeRequest(IHttpRequest* request);
@@ -38,6 +42,7 @@ private:
     std::deque<std::unique_ptr<HttpRequest>> requests_;
     std::unique_ptr<HttpRequest> lastRequest_;
     std::unique_ptr<HttpResponse> lastResponse_;
+    int64_t exchanges_ = 0;
 };
 
 }  // namespace lxsuite::base

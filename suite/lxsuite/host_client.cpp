@@ -13,9 +13,6 @@ namespace lxsuite::tool {
 
 namespace {
 
-// The host replies after the observers have run: on notification 30 that is a
-// whole upload, bounded by the HTTP time-outs (30 s by default).
-constexpr int kReplyTimeoutSeconds = 90;
 constexpr size_t kMaxReply = 4096;
 
 class Socket {
@@ -45,7 +42,7 @@ bool sendAll(int fd, const std::string& text) {
 
 }  // namespace
 
-HostReply askHost(const std::string& request) {
+HostReply askHost(const std::string& request, int replySeconds) {
     HostReply reply;
     const std::string path = controlSocketPath();
     sockaddr_un address{};
@@ -61,7 +58,7 @@ HostReply askHost(const std::string& request) {
         reply.error = "the host is not running (no answer on " + path + "; start it with: lxsuite start)";
         return reply;
     }
-    timeval timeout{kReplyTimeoutSeconds, 0};
+    timeval timeout{replySeconds, 0};
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     if (!sendAll(socket.fd(), request + "\n")) {

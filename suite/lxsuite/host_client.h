@@ -10,7 +10,11 @@ struct HostReply {
     std::string error;
 };
 
-// Sends one request line to <home>/lxtray.sock and reads the reply line.
-HostReply askHost(const std::string& request);
+// How long the host may take to reply when nothing longer is asked for.
+constexpr int kHostReplySeconds = 90;
+
+// Sends one request line to <home>/lxtray.sock and reads the reply line,
+// waiting at most `replySeconds`.
+HostReply askHost(const std::string& request, int replySeconds = kHostReplySeconds);
 
 }  // namespace lxsuite::tool

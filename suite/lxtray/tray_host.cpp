@@ -95,7 +95,9 @@ int TrayHost::run() {
                           << "); nothing is monitored (see: lxsuite config check)\n";
         }
 
-        CommandHandler handler(users, notifications);
+        CommandHandler handler(
+            users, notifications,
+            reinterpret_cast<ThreadHttpOutcomeFn>(loadedModuleExport(moduleDir, "liblxbase.so", "threadHttpOutcome")));
         std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;
         for (;;) {
             pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {control.fd(), POLLIN, 0}};

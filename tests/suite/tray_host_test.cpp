@@ -23,6 +23,7 @@
 
 #include "catalog_tool_run.h"
 #include "host_process.h"
+#include "http_test_server.h"
 #include "lxbase/log_file.h"
 #include "suite_fixture.h"
 
@@ -141,9 +142,9 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(account()["boundUser"], "bob");
     EXPECT_EQ(lxtest::runLxsuite({"status"}).out, "bound=bob device=device-test-1 pid=" + pid + "\n");
 
-    run = lxtest::runLxsuite({"notify", "30"});
+    run = lxtest::runLxsuite({"notify", "7"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "notified 30\n");
+    EXPECT_EQ(run.out, "notified 7\n");
 
     run = lxtest::runLxsuite({"unbind"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -393,7 +394,7 @@ TEST_F(TrayHostTest, ThePlugInFollowsBindAndUnbind) {
     EXPECT_TRUE(logEventually("onDeviceUnBind")) << home.logText();
     EXPECT_EQ(lxtest::askSocket(socketPath, "bind bob"), "ok bound bob");
     EXPECT_TRUE(logEventually("onDeviceBind, user[ bob ]")) << home.logText();
-    EXPECT_EQ(lxtest::askSocket(socketPath, "notify 30"), "ok notified 30");
+    EXPECT_EQ(lxtest::askSocket(socketPath, "notify 30"), "error not sent: no login token (setting logined_user_info)");
 
     // The timers stop on the way out, so the exit is prompt.
     EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
@@ -423,6 +424,47 @@ TEST_F(TrayHostTest, BindingAnotherUserSwitchesTheMonitor) {
 
     // The same user again is no switch.
     EXPECT_EQ(lxtest::askSocket(socketPath, "bind bob"), "ok bound bob");
+    EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
+}
+
+// notify 30 waits for the upload and says how it went; a failure is exit 1.
+TEST_F(TrayHostTest, NotifyReportsTheUploadsOutcome) {
+    if (!std::filesystem::exists(lxtest::buildModuleDir() + "/liblxappaware.so"))
+        GTEST_SKIP() << "the plug-in is the uploader";
+    lxtest::HttpTestServer server;
+    auto host = startHost();
+    EXPECT_TRUE(logEventually("onDeviceBind, user[ tester ]")) << home.logText();
+    const std::string secret = "t0ken-never-shown";
+    struct Case {
+        std::function<void()> setUp;
+        int exitCode;
+        std::string said;  // on standard output when 0, else on standard error
+    };
+    const Case cases[] = {
+        {[] {}, 1, "lxsuite: notify: not sent: no login token (setting logined_user_info)"},
+        {[&] { home.setSetting("logined_user_info", R"({"token":")" + secret + R"("})"); }, 1,
+         "lxsuite: notify: not sent: the upload is off (setting cloud_log_enabled is not true)"},
+        {[&] { home.setSetting("cloud_log_enabled", "true"); }, 1,
+         "lxsuite: notify: not sent: no server (setting server_base_address)"},
+        {[&] { home.setSetting("server_base_address", server.baseUrl()); }, 0, "sent: HTTP 200"},
+        {[&] { server.setStatus(503); }, 1, "lxsuite: notify: upload refused: HTTP 503"},
+        {[&] {
+             home.setSetting("server_base_address",
+                             "http://127.0.0.1:" + std::to_string(lxtest::HttpTestServer::closedPort()));
+         },
+         1, "lxsuite: notify: upload failed: "},
+    };
+    for (const Case& c : cases) {
+        c.setUp();
+        const auto run = lxtest::runLxsuite({"notify", "30"}, 120);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_EQ(run.out.rfind("waiting for the host's upload", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("(at most 30 s, setting http_timeout_ms)\n"), std::string::npos) << run.out;
+        const std::string& said = c.exitCode == 0 ? run.out : run.err;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ((run.out + run.err).find(secret), std::string::npos);
+    }
+    EXPECT_EQ(server.requests().size(), 2u);  // the one sent and the one refused
     EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
 }
 
