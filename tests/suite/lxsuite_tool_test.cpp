@@ -190,6 +190,83 @@ TEST(LxsuiteSettings, SetGetAndTheHiddenToken) {
     EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
 }
 
+// A setting the suite reads takes only what it can use; a refused value
+// changes nothing.
+TEST(LxsuiteSettings, KnownKeysAreValidated) {
+    lxtest::SuiteHome home;
+    struct Case {
+        std::string key;
+        std::string value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"cloud_log_enabled", "true", true},
+        {"cloud_log_enabled", "false", true},
+        {"cloud_log_enabled", "yes", false},
+        {"cloud_log_enabled", "TRUE", false},
+        {"http_timeout_ms", "2500", true},
+        {"http_timeout_ms", "0", false},
+        {"http_timeout_ms", "-5", false},
+        {"http_timeout_ms", "10s", false},
+        {"http_connect_timeout_ms", "99999999999999999999", false},
+        {"log_level", "error", true},
+        {"log_level", "debug", false},
+        {"server_base_address", "https://example.org", true},
+        {"server_base_address", "example.org", false},
+        {"logined_user_info", R"({"token":"x"})", true},
+        {"logined_user_info", "token=x", false},
+        {"colour", "anything", true},
+    };
+    for (const Case& c : cases) {
+        const std::string before = home.readFile("Config/settings.json");
+        for (const char* form : {"top", "settings"}) {
+            std::vector<std::string> args = {"set", c.key, c.value};
+            if (std::string(form) == "settings") args.insert(args.begin(), "settings");
+            const auto run = lxtest::runLxsuite(args);
+            EXPECT_EQ(run.exitCode, c.taken ? 0 : 2) << c.key << "=" << c.value << ": " << run.err;
+            if (!c.taken) {
+                EXPECT_NE(run.err.find(c.key + " takes "), std::string::npos) << run.err;
+                EXPECT_EQ(home.readFile("Config/settings.json"), before);
+            }
+        }
+        if (c.taken) {
+            EXPECT_EQ(nlohmann::json::parse(home.readFile("Config/settings.json"))[c.key], c.value);
+        }
+    }
+    EXPECT_NE(lxtest::runLxsuite({"set", "colour", "x"}).out.find("the suite reads no setting colour"),
+              std::string::npos);
+}
+
+TEST(LxsuiteSettings, ListsEveryKnownKeyAndUnsets) {
+    lxtest::SuiteHome home;
+    const std::string secret = "s3cr3t-t0ken-value";
+    home.setSetting("logined_user_info", R"({"token":")" + secret + R"("})");
+    home.setSetting("http_timeout_ms", "1234");
+    home.setSetting("colour", "blue");
+    auto run = lxtest::runLxsuite({"settings"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* key : {"server_base_address", "cloud_log_enabled", "http_connect_timeout_ms", "http_timeout_ms",
+                            "log_level", "logined_user_info", "LXSUITE_LOCK_DIR"})
+        EXPECT_NE(run.out.find(std::string("  ") + key + " = "), std::string::npos) << key << "\n" << run.out;
+    EXPECT_NE(run.out.find("http_timeout_ms = 1234\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("default 30000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("cloud_log_enabled = (not set)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Not read by the suite:\n  colour = blue\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("default " + home.path() + "/Locks"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+    EXPECT_EQ(lxtest::runLxsuite({"settings", "list"}).out, run.out);
+
+    run = lxtest::runLxsuite({"unset", "http_timeout_ms"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "unset http_timeout_ms; the default applies: 30000\n");
+    EXPECT_FALSE(nlohmann::json::parse(home.readFile("Config/settings.json")).contains("http_timeout_ms"));
+    EXPECT_EQ(lxtest::runLxsuite({"settings", "unset", "colour"}).exitCode, 0);
+    run = lxtest::runLxsuite({"unset", "colour"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "no setting colour\n");
+    EXPECT_EQ(nlohmann::json::parse(home.readFile("Config/settings.json")).size(), 1u);  // the login
+}
+
 // The commands a help text lists under "Commands:", by name.
 std::vector<std::string> listedCommands(const std::string& help) {
     std::vector<std::string> names;
