@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "common/settings_file.h"
+#include "lxaccount/account_file.h"
 #include "host_client.h"
 
 namespace lxsuite::tool {
@@ -77,6 +78,11 @@ int notifyHost(const std::string& id) {
 
 }  // namespace
 
+std::string userNameProblem(const std::string& name) {
+    if (account::isValidUserName(name)) return {};
+    return "invalid user name '" + printable(name) + "' (1 to 64 of A-Z a-z 0-9 . _ @ -, not starting with . or -)";
+}
+
 void addHostCommands(CommandLine& cli) {
     cli.command(cli.root(), "start", "run the host in the foreground", start)
         ->footer("Runs the host (lxtray, beside this program). Stop it with Ctrl-C.");
@@ -84,11 +90,7 @@ void addHostCommands(CommandLine& cli) {
     auto name = std::make_shared<std::string>();
     CLI::App* bind = cli.command(cli.root(), "bind", "bind this device to the user NAME (host running)",
                                  [name] { return askHostTo("bind", *name); });
-    // The host reads one line: a name with blanks or line ends would be
-    // another request.
-    bind->add_option("NAME", *name, "the user")->required()->check([](const std::string& text) {
-        return text.find_first_of(" \t\r\n") != std::string::npos ? std::string("invalid user name") : "";
-    });
+    bind->add_option("NAME", *name, "the user")->required()->check(userNameProblem);
 
     cli.command(cli.root(), "unbind", "unbind this device (host running)", [] { return askHostTo("unbind", ""); });
 

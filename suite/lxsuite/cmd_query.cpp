@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -414,6 +415,12 @@ int runSubcommand(const std::string& name, const Options& options, lxappaware::P
     return 0;
 }
 
+// Where the plug-in keeps the history of `user`.
+bool historyExists(const std::string& user) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(suiteHome() + "/Documents/" + user + "/appaware/appaware.dat", error);
+}
+
 int runQuery(Options options, const SubcommandShape& shape) {
     checkShape(options, shape);
     readRange(options);
@@ -423,6 +430,8 @@ int runQuery(Options options, const SubcommandShape& shape) {
     if (!open) return fail("query: " + error);
     if (options.user.empty()) options.user = boundUser(folder);
     if (options.user.empty()) return fail("query: no user is bound; give --user NAME");
+    // Opening a session makes the history: a name without one stays without.
+    if (!historyExists(options.user)) return fail("query: no history for " + printable(options.user.c_str()));
     auto session = adopt(open(options.user.c_str()));
     return runSubcommand(shape.name, options, *session);
 }
@@ -461,7 +470,7 @@ void addQueryCommands(CommandLine& cli) {
             ->group(to ? "Options" : "");
         sub->add_option("--user", options->user, "whose history (default: the user the suite is bound to)")
             ->option_text("NAME")
-            ->check([](const std::string& name) { return name.empty() ? std::string("needs a name") : ""; });
+            ->check(userNameProblem);
         sub->add_flag("--json", options->json, "print JSON instead of a table");
     }
 }

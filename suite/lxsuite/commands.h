@@ -21,6 +21,10 @@ void addQueryCommands(CommandLine& cli);     // query SUBCOMMAND
 // "lxsuite: <text>" on standard error; returns `code`.
 int fail(const std::string& text, int code = 1);
 
+// "" when `name` can be bound and have a history; else why not (for the
+// user names of bind and query --user, checked alike).
+std::string userNameProblem(const std::string& name);
+
 // Writes Config/catalog.json from this machine's installed software and
 // returns the identifiers of the applications found (used by init).
 std::vector<std::string> scanCatalog(std::string& error);

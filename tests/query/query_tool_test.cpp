@@ -132,7 +132,62 @@ TEST_F(QueryToolTest, TableOutputKeepsControlCharactersOut) {
 }
 
 TEST_F(QueryToolTest, AnotherUserHasAnotherHistory) {
-    EXPECT_TRUE(runJson({"top-usage", "--user", "someone-else"}).empty());
+    auto other = lxappaware::AppAwareDB::create("someone-else");
+    other->addUsageTime("shell", now - kDay);
+    other.reset();
+    const json top = runJson({"top-usage", "--user", "someone-else"});
+    ASSERT_EQ(top.size(), 1u) << top;
+    EXPECT_EQ(top[0]["appId"], "shell");
+}
+
+// A name is checked as bind checks it, and one without a history gets none.
+TEST_F(QueryToolTest, UserNamesAreCheckedAndNoHistoryIsMade) {
+    for (const std::string& name :
+         std::vector<std::string>{"../escape", "a/b", ".hidden", "-dash", "with space", std::string(65, 'x'), ""}) {
+        auto run = lxtest::runLxsuite({"query", "scores", "--user", name}, 30);
+        EXPECT_EQ(run.exitCode, 2) << name << ": " << run.err;
+        EXPECT_NE(run.err.find("invalid user name"), std::string::npos) << run.err;
+        auto bind = lxtest::runLxsuite({"bind", name}, 30);
+        EXPECT_EQ(bind.exitCode, 2) << name << ": " << bind.err;
+        // A leading dash reads as an option there.
+        if (name.rfind('-', 0) != 0) {
+            EXPECT_NE(bind.err.find("invalid user name"), std::string::npos) << bind.err;
+        }
+    }
+    for (const char* sub : {"scores", "usage-of"}) {
+        std::vector<std::string> args = {"query", sub, "--user", "nobody"};
+        if (std::string(sub) == "usage-of") args.insert(args.begin() + 2, "editor");
+        auto run = lxtest::runLxsuite(args, 30);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, "lxsuite: query: no history for nobody\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(home->file("Documents/nobody")));
+}
+
+// Every subcommand answers a range option it does not take in one way.
+TEST_F(QueryToolTest, RangeOptionsGetOneMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"usage-of", "editor", "--days", "3"}, "usage-of takes no range option"},
+        {{"usage-of", "editor", "--from", "2024-03-10"}, "usage-of takes no range option"},
+        {{"top-usage", "--from", "2024-03-10"}, "top-usage takes --days N only"},
+        {{"top-exceptions", "--to", "2024-03-10"}, "top-exceptions takes --days N only"},
+        {{"usage", "--from", "2024-03-10", "--to", "2024-03-11"}, "usage takes --days N or --from DATE"},
+    };
+    for (const Case& c : cases) {
+        auto args = c.args;
+        args.insert(args.begin(), "query");
+        auto run = lxtest::runLxsuite(args, 30);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_EQ(run.err, "lxsuite: query: " + c.message + " (see lxsuite query " + c.args[0] + " --help)\n");
+    }
+    // What each takes is what its help shows.
+    const auto help = lxtest::runLxsuite({"query", "top-usage", "--help"}, 30);
+    EXPECT_NE(help.out.find("--days N"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("--from"), std::string::npos) << help.out;
 }
 
 TEST_F(QueryToolTest, RejectsMalformedRequests) {

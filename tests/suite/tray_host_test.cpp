@@ -162,7 +162,7 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     EXPECT_EQ(home.readFile("Config/account.json"), before);
 
     run = lxtest::runLxsuite({"bind", "../escape"});
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("lxsuite: bind:"), std::string::npos) << run.err;
     for (const std::vector<std::string>& wrong :
          std::vector<std::vector<std::string>>{{"bind"}, {"notify", "x"}, {"status", "extra"}, {"frobnicate"}}) {
