@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
 #include "common/settings_file.h"
+#include "common/suite_home.h"
 #include "lxaccount/account_file.h"
 #include "host_client.h"
 
@@ -43,17 +46,58 @@ int start() {
     return fail("start: cannot run " + host + ": " + std::strerror(errno));
 }
 
+int printReply(const std::string& command, const HostReply& reply);
+
 // Sends "command [argument]" to the host and prints what it did.
 int askHostTo(const std::string& command, const std::string& argument, int replySeconds = kHostReplySeconds) {
     const std::string request = argument.empty() ? command : command + " " + argument;
     const HostReply reply = askHost(request, replySeconds);
     if (!reply.reached) return fail(reply.error);
+    return printReply(command, reply);
+}
+
+// "ok TEXT" prints TEXT; "error REASON" is a failure of `command`.
+int printReply(const std::string& command, const HostReply& reply) {
     if (reply.line.rfind("ok", 0) == 0 && (reply.line.size() == 2 || reply.line[2] == ' ')) {
         std::cout << (reply.line.size() > 3 ? reply.line.substr(3) : std::string("ok")) << "\n";
         return 0;
     }
     const std::string reason = reply.line.rfind("error ", 0) == 0 ? reply.line.substr(6) : reply.line;
     return fail(command + ": " + reason);
+}
+
+// One line per history in the suite home: whose, where, how large.
+void printHistories() {
+    std::error_code error;
+    const std::filesystem::path documents = std::filesystem::path(suiteHome()) / "Documents";
+    std::vector<std::filesystem::path> files;
+    for (const auto& account : std::filesystem::directory_iterator(documents, error)) {
+        const std::filesystem::path file = account.path() / "appaware" / "appaware.dat";
+        if (std::filesystem::is_regular_file(file, error)) files.push_back(file);
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty()) std::cout << "no history in " << documents.string() << "\n";
+    for (const auto& file : files) {
+        const uintmax_t bytes = std::filesystem::file_size(file, error);
+        std::cout << "history of " << printable(file.parent_path().parent_path().filename().string()) << ": "
+                  << printable(file.string()) << " (" << (error ? 0 : (bytes + 1023) / 1024) << " KiB)\n";
+    }
+}
+
+int status() {
+    const HostReply reply = askHost("status");
+    if (reply.reached) {
+        const int code = printReply("status", reply);
+        if (code == 0) printHistories();
+        return code;
+    }
+    // The host keeps nothing the files do not: say what they hold.
+    const account::AccountState stored = account::readAccountState();
+    std::cout << "bound=" << (stored.bound && !stored.boundUser.empty() ? printable(stored.boundUser) : "-")
+              << " device=" << (stored.deviceId.empty() ? "-" : printable(stored.deviceId)) << " (stored in "
+              << account::accountFilePath() << ")\n";
+    printHistories();
+    return fail(reply.error);
 }
 
 // A positive whole number of milliseconds from the settings, else `otherwise`.
@@ -101,8 +145,7 @@ void addHostCommands(CommandLine& cli) {
         ->required()
         ->check([](const std::string& text) { return isNotificationId(text) ? "" : "not a notification id: " + text; });
 
-    cli.command(cli.root(), "status", "the bound user, the device and the host process",
-                [] { return askHostTo("status", ""); });
+    cli.command(cli.root(), "status", "the bound user, the device, the host and the histories", status);
 }
 
 }  // namespace lxsuite::tool

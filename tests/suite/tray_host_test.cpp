@@ -36,6 +36,8 @@ const char* const kConfig =
     "<TieredScore><Score IO=\"1000\">100</Score><Score IO=\"500\">50</Score><Score IO=\"0\">0</Score></TieredScore>"
     "</SystemPerf></ApplicationAware>";
 
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 class TrayHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,13 +136,13 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     const std::string pid = std::to_string(host->pid());
     auto run = lxtest::runLxsuite({"status"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "bound=tester device=device-test-1 pid=" + pid + "\n");
+    EXPECT_EQ(firstLine(run.out), "bound=tester device=device-test-1 pid=" + pid) << run.out;
 
     run = lxtest::runLxsuite({"bind", "bob"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "bound bob (tester unbound first)\n");
     EXPECT_EQ(account()["boundUser"], "bob");
-    EXPECT_EQ(lxtest::runLxsuite({"status"}).out, "bound=bob device=device-test-1 pid=" + pid + "\n");
+    EXPECT_EQ(firstLine(lxtest::runLxsuite({"status"}).out), "bound=bob device=device-test-1 pid=" + pid);
 
     run = lxtest::runLxsuite({"notify", "7"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -149,7 +151,7 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     run = lxtest::runLxsuite({"unbind"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(account()["bound"], false);
-    EXPECT_EQ(lxtest::runLxsuite({"status"}).out, "bound=- device=- pid=" + pid + "\n");
+    EXPECT_EQ(firstLine(lxtest::runLxsuite({"status"}).out), "bound=- device=- pid=" + pid);
 
     // Nothing malformed changes anything, and each gets one error line.
     const std::string before = home.readFile("Config/account.json");
@@ -176,6 +178,35 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     run = lxtest::runLxsuite({"status"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("not running"), std::string::npos) << run.err;
+}
+
+// With the host stopped, status says so and still shows what the files hold.
+TEST_F(TrayHostTest, StatusWithTheHostStoppedShowsTheStoredState) {
+    auto run = lxtest::runLxsuite({"status"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "bound=tester device=device-test-1 (stored in " + home.file("Config/account.json") +
+                           ")\nno history in " + home.file("Documents") + "\n");
+    EXPECT_EQ(run.err.rfind("lxsuite: the host is not running", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+
+    for (const char* user : {"tester", "bob"})
+        std::filesystem::create_directories(home.file(std::string("Documents/") + user + "/appaware"));
+    home.writeFile("Documents/tester/appaware/appaware.dat", std::string(3000, 'x'));
+    home.writeFile("Documents/bob/appaware/appaware.dat", "");
+    home.unbindInFile();
+    run = lxtest::runLxsuite({"status"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "bound=- device=device-test-1 (stored in " + home.file("Config/account.json") +
+                           ")\nhistory of bob: " + home.file("Documents/bob/appaware/appaware.dat") +
+                           " (0 KiB)\nhistory of tester: " + home.file("Documents/tester/appaware/appaware.dat") +
+                           " (3 KiB)\n");
+
+    // Running, the host's own view comes first, then the same histories.
+    auto host = startHost();
+    run = lxtest::runLxsuite({"status"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\nhistory of bob: "), std::string::npos) << run.out;
+    EXPECT_EQ(host->stop(SIGTERM), 0) << host->output();
 }
 
 TEST_F(TrayHostTest, ShutdownKeepsTheStoredBinding) {
