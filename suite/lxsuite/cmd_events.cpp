@@ -3,6 +3,8 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <memory>
 #include <pwd.h>
 #include <sstream>
@@ -12,6 +14,8 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "range_options.h"
+#include "table.h"
 #include "event_log_file.h"
 #include "lxaccount/account_file.h"
 
@@ -33,17 +37,6 @@ std::string osUserName() {
 // Read as the user centre reads it, so both name the same log.
 std::string boundUserName() { return account::readAccountState().boundUser; }
 
-std::string localTime(const json& value) {
-    if (!value.is_number_integer()) return "?";
-    int64_t ms = value.get<int64_t>();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
-    std::ostringstream out;
-    out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
-    return out.str();
-}
-
 // Event texts come from other programs: keep them from steering the terminal.
 std::string printable(std::string text) {
     for (char& c : text)
@@ -53,34 +46,96 @@ std::string printable(std::string text) {
 
 std::string compact(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+std::string timeOf(const json& event) {
+    const auto time = event.find("time");
+    return time != event.end() && time->is_number_integer() ? localTime(time->get<int64_t>()) : "?";
+}
+
+// The exception types of the plug-in's events, with the unit of their figures.
+struct ExceptionKind {
+    const char* name;
+    const char* unit;
+};
+
+std::optional<ExceptionKind> exceptionKind(const json& type) {
+    if (!type.is_number_integer()) return std::nullopt;
+    switch (type.get<int64_t>()) {
+        case 1:
+            return ExceptionKind{"processor", " %"};
+        case 2:
+            return ExceptionKind{"memory", " %"};
+        case 3:
+            return ExceptionKind{"I/O", " MiB"};
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string figure(const json& document, const char* key, const char* unit) {
+    const auto value = document.find(key);
+    return value != document.end() && value->is_number() ? compact(*value) + unit : "-";
+}
+
+// An exception event has a column for each field; any other event shows its
+// document as it is.
 void printTable(const std::vector<json>& events) {
-    std::vector<std::string> subjects;
-    size_t width = 7;  // "SUBJECT"
-    for (const auto& e : events) {
-        auto it = e.find("subject");
-        subjects.push_back(printable(it != e.end() && it->is_string() ? it->get<std::string>() : ""));
-        width = std::max(width, subjects.back().size());
+    Table table({"TIME", "LEVEL", "SUBJECT", "EXCEPTION", "VALUE", "THRESHOLD", "DETAIL"});
+    for (const json& e : events) {
+        const auto subject = e.find("subject");
+        const auto level = e.find("level");
+        const auto document = e.find("document");
+        std::vector<std::string> row = {
+            timeOf(e), level != e.end() ? compact(*level) : "",
+            printable(subject != e.end() && subject->is_string() ? subject->get<std::string>() : "")};
+        const json body = document != e.end() ? *document : json();
+        const std::optional<ExceptionKind> kind =
+            body.is_object() && body.contains("exception") ? exceptionKind(body["exception"]) : std::nullopt;
+        if (kind) {
+            const auto name = body.find("displayName");
+            row.insert(row.end(), {kind->name, figure(body, "value", kind->unit), figure(body, "threshold", kind->unit),
+                                   name != body.end() && name->is_string() ? printable(name->get<std::string>()) : ""});
+        } else {
+            row.insert(row.end(), {"-", "-", "-", printable(body.is_null() ? "" : compact(body))});
+        }
+        table.add(std::move(row));
     }
-    std::cout << std::left << std::setw(20) << "TIME"
-              << "  " << std::setw(5) << "LEVEL"
-              << "  " << std::setw(static_cast<int>(width)) << "SUBJECT"
-              << "  DOCUMENT\n";
-    for (size_t i = 0; i < events.size(); ++i) {
-        const json& e = events[i];
-        auto level = e.find("level");
-        auto document = e.find("document");
-        std::cout << std::setw(20) << localTime(e.value("time", json())) << "  " << std::setw(5)
-                  << (level != e.end() ? compact(*level) : "") << "  " << std::setw(static_cast<int>(width))
-                  << subjects[i] << "  " << (document != e.end() ? compact(*document) : "") << "\n";
-    }
+    table.print(std::cout);
 }
 
 struct EventsOptions {
     std::string user;
     bool json = false;
+    RangeOptions range;
+    std::optional<std::string> limitText;
 };
 
+// The events of the range, at most `limit` of them: the newest.
+std::vector<json> selected(std::vector<json> events, const RangeOptions& range, std::optional<int64_t> limit) {
+    int64_t start = std::numeric_limits<int64_t>::min();
+    int64_t end = std::numeric_limits<int64_t>::max();
+    if (range.days) start = nowMs() - static_cast<int64_t>(*range.days) * kDayMs;
+    if (range.from) start = *range.from;
+    if (range.to) end = *range.to;
+    std::erase_if(events, [&](const json& e) {
+        const auto time = e.find("time");
+        if (time == e.end() || !time->is_number_integer()) return range.days || range.from;
+        const int64_t at = time->get<int64_t>();
+        return at < start || at >= end;
+    });
+    if (limit && events.size() > static_cast<size_t>(*limit))
+        events.erase(events.begin(), events.end() - static_cast<std::ptrdiff_t>(*limit));
+    return events;
+}
+
 int listEvents(EventsOptions options) {
+    options.range.read();
+    std::optional<int64_t> limit;
+    if (options.limitText) {
+        int64_t value = 0;
+        if (!parseInt(*options.limitText, 1, std::numeric_limits<int32_t>::max(), value))
+            throw UsageError("--limit needs a number of events from 1");
+        limit = value;
+    }
     std::string& user = options.user;
     if (user.empty()) user = boundUserName();
     if (user.empty()) user = osUserName();
@@ -91,10 +146,12 @@ int listEvents(EventsOptions options) {
     std::vector<json> events;
     std::string error;
     if (!eventlog::readEventLog(user, events, error)) return fail("events: " + error);
+    events = selected(std::move(events), options.range, limit);
     if (options.json) {
         std::cout << json(events).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     } else if (events.empty()) {
-        std::cout << "no events for " << printable(user) << "\n";
+        std::cout << "no events for " << printable(user)
+                  << (options.range.days || options.range.from ? " in that range" : "") << "\n";
     } else {
         printTable(events);
     }
@@ -110,7 +167,13 @@ void addEventsCommands(CommandLine& cli) {
     events->add_option("--user", options->user, "whose events (default: the bound user, else you)")
         ->option_text("NAME")
         ->check([](const std::string& name) { return name.empty() ? std::string("needs a name") : ""; });
+    options->range.declare(*events, true, true, true);
+    events->add_option("--limit", options->limitText, "at most N events, the newest")->option_text("N");
     events->add_flag("--json", options->json, "print a JSON array instead of a table");
+    events->footer(
+        "An exception has its type (processor, memory, I/O), the value measured and the\n"
+        "threshold it crossed as columns: % of the processors or of the memory, MiB of\n"
+        "I/O per sampling window.");
 }
 
 }  // namespace lxsuite::tool

@@ -22,6 +22,8 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "range_options.h"
+#include "table.h"
 #include "common/module_set.h"
 #include "common/suite_home.h"
 
@@ -30,8 +32,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int64_t kDayMs = 86'400'000;
-constexpr int32_t kMaxDays = 36'500;
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 
 // Texts come from the catalogue and the history: keep them from steering the terminal.
@@ -44,59 +44,12 @@ std::string printable(const char* text) {
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
-int64_t nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-std::string localTime(int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
-    std::ostringstream out;
-    out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
-    return out.str();
-}
-
-// Local midnight starting `date` (YYYY-MM-DD), plus `dayOffset` days.
-std::optional<int64_t> localMidnight(const std::string& date, int dayOffset) {
-    int year = 0, month = 0, day = 0;
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    auto number = [&](size_t at, size_t length, int& out) {
-        auto [end, ec] = std::from_chars(date.data() + at, date.data() + at + length, out);
-        return ec == std::errc() && end == date.data() + at + length;
-    };
-    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_isdst = -1;
-    std::tm check = tm;
-    if (::mktime(&check) == -1 || check.tm_year != tm.tm_year || check.tm_mon != tm.tm_mon ||
-        check.tm_mday != tm.tm_mday)
-        return std::nullopt;  // 2023-02-30 and the like
-    tm.tm_mday += dayOffset;
-    const std::time_t at = ::mktime(&tm);
-    if (at == -1) return std::nullopt;
-    return static_cast<int64_t>(at) * 1000;
-}
-
-bool parseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
-}
-
 struct Options {
     std::string app;   // APP of the subcommands that take one
     std::string type;  // TYPE of type-count
     std::string user;
     bool json = false;
-    std::optional<std::string> daysText, fromText, toText;
-    std::optional<int32_t> days;
-    std::optional<int64_t> from;
-    std::optional<int64_t> to;  // exclusive: the midnight after --to's day
+    RangeOptions range;
 };
 
 // A time range [start, end); end kNoEnd when open.
@@ -110,32 +63,13 @@ struct Range {
     }
 };
 
-// Reads the range options' values; throws UsageError.
-void readRange(Options& options) {
-    if (options.daysText) {
-        int64_t days = 0;
-        if (!parseInt(*options.daysText, 0, kMaxDays, days))
-            throw UsageError("--days needs a number of days from 0 to " + std::to_string(kMaxDays));
-        options.days = static_cast<int32_t>(days);
-    }
-    for (auto [text, at, dayOffset] :
-         {std::tuple{&options.fromText, &options.from, 0}, std::tuple{&options.toText, &options.to, 1}}) {
-        if (!*text) continue;
-        *at = localMidnight(**text, dayOffset);
-        if (!*at) throw UsageError("not a date: '" + printable((*text)->c_str()) + "' (YYYY-MM-DD)");
-    }
-    if (options.days && (options.from || options.to)) throw UsageError("--days and --from/--to exclude each other");
-    if (options.to && !options.from) throw UsageError("--to needs --from");
-    if (options.from && options.to && *options.to <= *options.from) throw UsageError("--to is before --from");
-}
-
 Range rangeOf(const Options& options, int32_t defaultDays) {
     Range range;
-    if (options.from) {
-        range.start = *options.from;
-        if (options.to) range.end = *options.to;
+    if (options.range.from) {
+        range.start = *options.range.from;
+        if (options.range.to) range.end = *options.range.to;
     } else {
-        range.start = nowMs() - static_cast<int64_t>(options.days.value_or(defaultDays)) * kDayMs;
+        range.start = nowMs() - static_cast<int64_t>(options.range.days.value_or(defaultDays)) * kDayMs;
     }
     return range;
 }
@@ -175,30 +109,6 @@ template <class T>
 LX::RefPtr<T> adopt(T* object) {
     return LX::RefPtr<T>::adopt(object);
 }
-
-// Column table: the widths follow the widest cell.
-class Table {
-public:
-    explicit Table(std::vector<std::string> header) { rows_.push_back(std::move(header)); }
-    void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
-    void print(std::ostream& out) const {
-        std::vector<size_t> widths(rows_.front().size(), 0);
-        for (const auto& row : rows_)
-            for (size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-        for (const auto& row : rows_) {
-            for (size_t c = 0; c < row.size(); ++c) {
-                out << (c ? "  " : "");
-                if (c + 1 < row.size()) out << std::left << std::setw(static_cast<int>(widths[c]));
-                out << row[c];
-            }
-            out << "\n";
-        }
-    }
-    bool empty() const { return rows_.size() == 1; }
-
-private:
-    std::vector<std::vector<std::string>> rows_;
-};
 
 void emit(const Options& options, const json& document, const Table& table) {
     if (options.json) {
@@ -362,15 +272,15 @@ void checkShape(const Options& options, const SubcommandShape& shape) {
     const bool days = shape.range != RangeKind::None;
     const bool from = shape.range == RangeKind::Start || shape.range == RangeKind::Full;
     const bool to = shape.range == RangeKind::Full;
-    if ((options.daysText && !days) || (options.fromText && !from) || (options.toText && !to))
+    if ((options.range.daysText && !days) || (options.range.fromText && !from) || (options.range.toText && !to))
         throw UsageError(rangeTaken(shape));
 }
 
 int runSubcommand(const std::string& name, const Options& options, lxappaware::PerformanceEx& session) {
     const char* app = options.app.c_str();
     // The operations with a day window count from now; ranges use their own.
-    const bool windowed = !options.from;
-    const int32_t days = options.days.value_or(30);
+    const bool windowed = !options.range.from;
+    const int32_t days = options.range.days.value_or(30);
 
     if (name == "scores") {
         const Range range = rangeOf(options, 1);
@@ -423,7 +333,7 @@ bool historyExists(const std::string& user) {
 
 int runQuery(Options options, const SubcommandShape& shape) {
     checkShape(options, shape);
-    readRange(options);
+    options.range.read();
     std::string error;
     const std::string folder = lxsuite::programModuleDirectory();
     auto open = loadQueryEntry(folder, error);
@@ -459,15 +369,7 @@ void addQueryCommands(CommandLine& cli) {
         const bool to = shape.range == RangeKind::Full;
         // Taken or not, each is known, so that a wrong one gets the
         // subcommand's own message; those not taken stay out of its help.
-        sub->add_option("--days", options->daysText, "the last N days up to now")
-            ->option_text("N")
-            ->group(days ? "Options" : "");
-        sub->add_option("--from", options->fromText, "from local midnight of DATE (YYYY-MM-DD)")
-            ->option_text("DATE")
-            ->group(from ? "Options" : "");
-        sub->add_option("--to", options->toText, "up to and including the whole local day DATE")
-            ->option_text("DATE")
-            ->group(to ? "Options" : "");
+        options->range.declare(*sub, days, from, to);
         sub->add_option("--user", options->user, "whose history (default: the user the suite is bound to)")
             ->option_text("NAME")
             ->check(userNameProblem);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -85,7 +86,10 @@ TEST_F(EventLog, InsertedEventsAreListedByTheTool) {
     auto table = lxtest::runLxsuite({"events", "--user", "alice"});
     ASSERT_EQ(table.exitCode, 0) << table.err;
     EXPECT_NE(table.out.find("SUBJECT"), std::string::npos);
-    EXPECT_NE(table.out.find(R"({"exception":1,"threshold":80,"value":93})"), std::string::npos) << table.out;
+    // The exception's fields as columns, with their units.
+    EXPECT_NE(table.out.find("EXCEPTION  VALUE  THRESHOLD"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("  processor  93 %   80 %  "), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find("\"exception\""), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("\"not { json\""), std::string::npos) << table.out;
 }
 
@@ -184,13 +188,59 @@ TEST_F(EventLog, InvalidTextsAndTornLinesDoNotLoseTheLog) {
     EXPECT_EQ(events[1]["subject"], "after");
 }
 
+std::string localDate(int64_t ms) {
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    ::localtime_r(&seconds, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+TEST_F(EventLog, ToolTakesARangeAndALimit) {
+    const int64_t day = 86'400'000;
+    const int64_t now = static_cast<int64_t>(std::time(nullptr)) * 1000;
+    auto* s = session("ranged");
+    ASSERT_NE(s, nullptr);
+    const int64_t times[] = {now - 10 * day, now - 3 * day, now - 2 * day, now - day / 2};
+    for (int64_t t : times)
+        s->insert(eventWords(t, 2, std::to_string(t).c_str(), R"({"exception":3,"value":612,"threshold":500})"));
+    s->release();
+    auto timesListed = [](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"events", "--user", "ranged", "--json"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto run = lxtest::runLxsuite(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<int64_t> found;
+        for (const auto& e : json::parse(run.out)) found.push_back(e["time"].get<int64_t>());
+        return found;
+    };
+    using Times = std::vector<int64_t>;
+    EXPECT_EQ(timesListed({}), (Times{times[0], times[1], times[2], times[3]}));
+    EXPECT_EQ(timesListed({"--days", "1"}), (Times{times[3]}));
+    EXPECT_EQ(timesListed({"--days", "5"}), (Times{times[1], times[2], times[3]}));
+    EXPECT_EQ(timesListed({"--limit", "2"}), (Times{times[2], times[3]}));
+    EXPECT_EQ(timesListed({"--days", "5", "--limit", "1"}), (Times{times[3]}));
+    const std::string tenDaysAgo = localDate(times[0]);
+    EXPECT_EQ(timesListed({"--from", tenDaysAgo, "--to", tenDaysAgo}), (Times{times[0]}));
+    EXPECT_EQ(timesListed({"--from", localDate(times[1])}).front(), times[1]);
+
+    auto table = lxtest::runLxsuite({"events", "--user", "ranged", "--limit", "1"});
+    EXPECT_NE(table.out.find("  I/O        612 MiB  500 MiB"), std::string::npos) << table.out;
+    auto none = lxtest::runLxsuite({"events", "--user", "ranged", "--from", "2001-01-01", "--to", "2001-01-02"});
+    EXPECT_EQ(none.out, "no events for ranged in that range\n");
+}
+
 TEST(EventsTool, HelpAndBadArguments) {
     lxtest::SuiteHome home;
     auto help = lxtest::runLxsuite({"events", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: lxsuite events"), std::string::npos);
     for (const auto& args :
-         {std::vector<std::string>{"events", "--bogus"}, std::vector<std::string>{"events", "--user"}}) {
+         {std::vector<std::string>{"events", "--bogus"}, std::vector<std::string>{"events", "--user"},
+          std::vector<std::string>{"events", "--limit", "0"}, std::vector<std::string>{"events", "--limit", "many"},
+          std::vector<std::string>{"events", "--to", "2024-01-01"},
+          std::vector<std::string>{"events", "--days", "1", "--from", "2024-01-01"}}) {
         auto run = lxtest::runLxsuite(args);
         EXPECT_EQ(run.exitCode, 2) << args.back();
         EXPECT_FALSE(run.err.empty());
