@@ -65,7 +65,14 @@ ThresholdDocumentCheck checkThresholdDocument(std::string_view xml) {
     check.loads = true;
     for (const pugi::xml_node element : root.children("Threshold"))
         for (std::string& id : splitIds(element.attribute("AppID").value())) check.watchedIds.insert(std::move(id));
-    check.frequencySeconds = root.child("Sampling").child("Frequency").text().as_llong();
+    const pugi::xml_node sampling = root.child("Sampling");
+    check.frequencySeconds = sampling.child("Frequency").text().as_int();
+    // The plug-in's corrections: a cycle of 60 s, a window of 1 s, and the
+    // cycle longer than its window.
+    long long window = sampling.child("Time").text().as_int();
+    if (window <= 0) window = 1;
+    check.cycleSeconds = check.frequencySeconds > 0 ? check.frequencySeconds : 60;
+    if (check.cycleSeconds <= window) check.cycleSeconds = window + 1;
     return check;
 }
 

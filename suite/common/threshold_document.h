@@ -16,6 +16,7 @@ struct ThresholdDocumentCheck {
     std::string problem;               // why it does not load; one line
     std::set<std::string> watchedIds;  // the identifiers of every <Threshold AppID="...">
     long long frequencySeconds = 0;    // <Sampling><Frequency> as written (0 when absent)
+    long long cycleSeconds = 60;       // one sampling cycle, as the plug-in corrects the figures
 };
 
 ThresholdDocumentCheck checkThresholdDocument(std::string_view xml);

@@ -14,6 +14,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "exception_kind.h"
 #include "range_options.h"
 #include "table.h"
 #include "event_log_file.h"
@@ -51,26 +52,6 @@ std::string timeOf(const json& event) {
     return time != event.end() && time->is_number_integer() ? localTime(time->get<int64_t>()) : "?";
 }
 
-// The exception types of the plug-in's events, with the unit of their figures.
-struct ExceptionKind {
-    const char* name;
-    const char* unit;
-};
-
-std::optional<ExceptionKind> exceptionKind(const json& type) {
-    if (!type.is_number_integer()) return std::nullopt;
-    switch (type.get<int64_t>()) {
-        case 1:
-            return ExceptionKind{"processor", " %"};
-        case 2:
-            return ExceptionKind{"memory", " %"};
-        case 3:
-            return ExceptionKind{"I/O", " MiB"};
-        default:
-            return std::nullopt;
-    }
-}
-
 std::string figure(const json& document, const char* key, const char* unit) {
     const auto value = document.find(key);
     return value != document.end() && value->is_number() ? compact(*value) + unit : "-";
@@ -89,7 +70,10 @@ void printTable(const std::vector<json>& events) {
             printable(subject != e.end() && subject->is_string() ? subject->get<std::string>() : "")};
         const json body = document != e.end() ? *document : json();
         const std::optional<ExceptionKind> kind =
-            body.is_object() && body.contains("exception") ? exceptionKind(body["exception"]) : std::nullopt;
+            body.is_object() && body.contains("exception")
+                ? (body["exception"].is_number_integer() ? exceptionKind(body["exception"].get<int64_t>())
+                                                         : std::nullopt)
+                : std::nullopt;
         if (kind) {
             const auto name = body.find("displayName");
             row.insert(row.end(), {kind->name, figure(body, "value", kind->unit), figure(body, "threshold", kind->unit),

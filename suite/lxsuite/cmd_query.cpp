@@ -22,6 +22,8 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "common/threshold_document.h"
+#include "exception_kind.h"
 #include "range_options.h"
 #include "table.h"
 #include "common/module_set.h"
@@ -120,6 +122,23 @@ void emit(const Options& options, const json& document, const Table& table) {
     }
 }
 
+// One usage unit is one sampling cycle of the configuration in force.
+long long cycleSeconds() {
+    static const long long seconds = checkSealedThresholdFile(configDir() + "/appaware.xml").cycleSeconds;
+    return seconds;
+}
+
+std::string durationHeader() { return "TIME (" + std::to_string(cycleSeconds()) + " s A CYCLE)"; }
+
+// Cycles as h:mm:ss.
+std::string durationText(int64_t cycles) {
+    const long long seconds = cycles * cycleSeconds();
+    std::ostringstream out;
+    out << seconds / 3600 << ':' << std::setfill('0') << std::setw(2) << seconds / 60 % 60 << ':' << std::setw(2)
+        << seconds % 60;
+    return out.str();
+}
+
 void printScores(const Options& options, lxappaware::SystemScoreArray& scores) {
     json document = json::array();
     Table table({"TIME", "SCORE", "WARN"});
@@ -133,14 +152,15 @@ void printScores(const Options& options, lxappaware::SystemScoreArray& scores) {
 
 void printUsage(const Options& options, lxappaware::AppUsageTimeArray& usage) {
     json document = json::array();
-    Table table({"APPLICATION", "NAME", "DURATION"});
+    Table table({"APPLICATION", "NAME", "CYCLES", durationHeader()});
     for (int32_t i = 0; i < usage.getCount(); ++i) {
         auto* u = usage.getItem(static_cast<uint32_t>(i));
         document.push_back({{"appId", textOf(u->getAppId())},
                             {"displayName", textOf(u->getDisplayName())},
                             {"displayIcon", textOf(u->getDisplayIcon())},
                             {"duration", u->getDuration()}});
-        table.add({printable(u->getAppId()), printable(u->getDisplayName()), std::to_string(u->getDuration())});
+        table.add({printable(u->getAppId()), printable(u->getDisplayName()), std::to_string(u->getDuration()),
+                   durationText(u->getDuration())});
     }
     emit(options, document, table);
 }
@@ -161,11 +181,11 @@ void printAppExceptions(const Options& options, lxappaware::AppExceptionArray& e
 
 void printSystemExceptions(const Options& options, lxappaware::SystemExceptionArray& counts) {
     json document = json::array();
-    Table table({"TYPE", "COUNT"});
+    Table table({"TYPE", "EXCEPTIONS"});
     for (int32_t i = 0; i < counts.getCount(); ++i) {
         auto* c = counts.getItem(static_cast<uint32_t>(i));
         document.push_back({{"type", c->getExceptionType()}, {"count", c->getExceptionCount()}});
-        table.add({std::to_string(c->getExceptionType()), std::to_string(c->getExceptionCount())});
+        table.add({exceptionTypeText(c->getExceptionType()), std::to_string(c->getExceptionCount())});
     }
     emit(options, document, table);
 }
@@ -190,15 +210,16 @@ void printOneUsage(const Options& options, lxappaware::AppUsageTime& usage) {
         std::cout << document.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
         return;
     }
-    Table table({"APPLICATION", "NAME", "DURATION", "DISK BYTES", "INSTALLED"});
+    Table table({"APPLICATION", "NAME", "CYCLES", durationHeader(), "DISK BYTES", "INSTALLED"});
     table.add({printable(usage.getAppId()), printable(usage.getDisplayName()), std::to_string(usage.getDuration()),
-               std::to_string(usage.getDiskUsage()), updated ? localTime(updated) : "-"});
+               durationText(usage.getDuration()), std::to_string(usage.getDiskUsage()),
+               updated ? localTime(updated) : "-"});
     table.print(std::cout);
 }
 
 void printDiagnostics(const Options& options, lxappaware::AppDiagnosticArray& samples) {
     json document = json::array();
-    Table table({"TIME", "CPU", "MEMORY", "IO", "EXCEPTION"});
+    Table table({"TIME", "CPU %", "MEMORY %", "IO MiB PER WINDOW", "EXCEPTION"});
     for (int32_t i = 0; i < samples.getCount(); ++i) {
         auto* d = samples.getItem(static_cast<uint32_t>(i));
         document.push_back({{"appId", textOf(d->getAppId())},
@@ -208,7 +229,7 @@ void printDiagnostics(const Options& options, lxappaware::AppDiagnosticArray& sa
                             {"io", d->getIo()},
                             {"exceptionType", d->getExceptionType()}});
         table.add({localTime(d->getTimestamp()), std::to_string(d->getCpu()), std::to_string(d->getMemory()),
-                   std::to_string(d->getIo()), std::to_string(d->getExceptionType())});
+                   std::to_string(d->getIo()), exceptionTypeText(d->getExceptionType())});
     }
     emit(options, document, table);
 }

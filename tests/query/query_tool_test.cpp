@@ -131,6 +131,24 @@ TEST_F(QueryToolTest, TableOutputKeepsControlCharactersOut) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
+// Usage is counted in cycles: the table gives the time too, at the
+// configured cycle, and every figure its unit.
+TEST_F(QueryToolTest, TablesCarryTheirUnits) {
+    home->writeEncryptedConfig(
+        "<ApplicationAware><Sampling><Frequency>30</Frequency><Time>1</Time></Sampling><SystemPerf/></ApplicationAware>");
+    auto run = lxtest::runLxsuite({"query", "top-usage"}, 30);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("CYCLES  TIME (30 s A CYCLE)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("  3       0:01:30\n"), std::string::npos) << run.out;
+
+    run = lxtest::runLxsuite({"query", "usage-of", "editor"}, 30);
+    EXPECT_NE(run.out.find("CYCLES  TIME (30 s A CYCLE)  DISK BYTES"), std::string::npos) << run.out;
+
+    run = lxtest::runLxsuite({"query", "system-exceptions", "--from", "2024-03-10", "--to", "2024-03-10"}, 30);
+    EXPECT_NE(run.out.find("2 memory     1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3 I/O        0\n"), std::string::npos) << run.out;
+}
+
 TEST_F(QueryToolTest, AnotherUserHasAnotherHistory) {
     auto other = lxappaware::AppAwareDB::create("someone-else");
     other->addUsageTime("shell", now - kDay);

@@ -51,6 +51,19 @@ TEST(ThresholdDocument, NamesTheWatchedApplicationsAsThePlugInSplitsThem) {
     for (const auto& id : check.watchedIds) EXPECT_NE(plugin.find(id), nullptr) << id;
 }
 
+TEST(ThresholdDocument, TheCycleIsThePlugInsFrequency) {
+    for (const char* sampling : {"", "<Sampling/>", "<Sampling><Frequency>30</Frequency></Sampling>",
+                                 "<Sampling><Frequency>0</Frequency><Time>5</Time></Sampling>",
+                                 "<Sampling><Frequency>5</Frequency><Time>5</Time></Sampling>",
+                                 "<Sampling><Frequency>-3</Frequency><Time>-3</Time></Sampling>",
+                                 "<Sampling><Frequency>2</Frequency><Time>1</Time></Sampling>",
+                                 "<Sampling><Frequency>x</Frequency><Time>90</Time></Sampling>"}) {
+        const std::string xml = "<ApplicationAware>" + std::string(sampling) + kSystem + "</ApplicationAware>";
+        EXPECT_EQ(lxsuite::checkThresholdDocument(xml).cycleSeconds, lxappaware::Thresholds::fromText(xml).frequency)
+            << sampling;
+    }
+}
+
 TEST(ThresholdDocument, WatchingTheCatalogueKeepsLimitsAndOtherElements) {
     const std::string xml =
         "<ApplicationAware><Sampling><Frequency>30</Frequency></Sampling>"
