@@ -20,7 +20,9 @@ enum class ModuleCheck { Ok, NotFound, Unsafe, Failed };
 // root or the effective user. On Windows: not a reparse point, and owned by
 // and writable only for the user, LocalSystem, the Administrators or
 // TrustedInstaller.
-ModuleCheck verifyModuleFile(const std::string& path);
+// `reason`, when given, says why it is not Ok: "it is a symbolic link", "its
+// folder F is writable by others (mode 0775)" and the like.
+ModuleCheck verifyModuleFile(const std::string& path, std::string* reason = nullptr);
 
 struct ModuleLoad {
     void* handle = nullptr;  // null unless check == Ok and dlopen worked

@@ -85,8 +85,8 @@ constexpr ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FIL
                                         WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
 
 // Owned by a trusted SID and writable by nobody else. No DACL means
-// everyone may do anything.
-ModuleCheck judgeSecurity(HANDLE object, const TrustedSids& sids) {
+// everyone may do anything. `what` names the object in `reason`.
+ModuleCheck judgeSecurity(HANDLE object, const TrustedSids& sids, const std::string& what, std::string& reason) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR raw = nullptr;
@@ -95,15 +95,24 @@ ModuleCheck judgeSecurity(HANDLE object, const TrustedSids& sids) {
         return ModuleCheck::Failed;
     }
     const std::unique_ptr<void, LocalFreeDeleter> descriptor(raw);
-    if (!sids.trusted(owner) || !dacl) return ModuleCheck::Unsafe;
+    if (!sids.trusted(owner)) {
+        reason = what + " belongs to another user";
+        return ModuleCheck::Unsafe;
+    }
+    if (!dacl) {
+        reason = what + " has no access list: anyone may change it";
+        return ModuleCheck::Unsafe;
+    }
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         void* entry = nullptr;
         if (!::GetAce(dacl, i, &entry)) return ModuleCheck::Failed;
         const auto* header = static_cast<const ACE_HEADER*>(entry);
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
         auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        if ((allowed->Mask & kChangingRights) != 0 && !sids.trusted(reinterpret_cast<PSID>(&allowed->SidStart)))
+        if ((allowed->Mask & kChangingRights) != 0 && !sids.trusted(reinterpret_cast<PSID>(&allowed->SidStart))) {
+            reason = what + " is writable by others";
             return ModuleCheck::Unsafe;
+        }
     }
     return ModuleCheck::Ok;
 }
@@ -112,25 +121,29 @@ ModuleCheck judgeSecurity(HANDLE object, const TrustedSids& sids) {
 // and security; the handle's share mode keeps others from writing, renaming
 // or deleting it while held.
 UniqueHandle openPinned(const std::string& path, bool folder) {
-    return UniqueHandle(::CreateFileW(toWide(path).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
+    return UniqueHandle(::CreateFileW(
+        toWide(path).c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0), nullptr));
 }
 
-ModuleCheck checkPinned(const std::string& path, UniqueHandle& pin, DWORD& error) {
+ModuleCheck checkPinned(const std::string& path, UniqueHandle& pin, DWORD& error, std::string& reason) {
     pin = openPinned(path, false);
     if (!pin) {
         error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ModuleCheck::NotFound
-                                                                               : ModuleCheck::Failed;
+                                                                              : ModuleCheck::Failed;
     }
     BY_HANDLE_FILE_INFORMATION file{};
     if (!::GetFileInformationByHandle(pin.get(), &file)) {
         error = ::GetLastError();
         return ModuleCheck::Failed;
     }
-    if ((file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        ::GetFileType(pin.get()) != FILE_TYPE_DISK) {
+    if ((file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        reason = "it is a link (a reparse point)";
+        return ModuleCheck::Unsafe;
+    }
+    if ((file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(pin.get()) != FILE_TYPE_DISK) {
+        reason = "it is not a regular file";
         return ModuleCheck::Unsafe;
     }
     const TrustedSids sids;
@@ -138,7 +151,7 @@ ModuleCheck checkPinned(const std::string& path, UniqueHandle& pin, DWORD& error
         error = ::GetLastError();
         return ModuleCheck::Failed;
     }
-    ModuleCheck verdict = judgeSecurity(pin.get(), sids);
+    ModuleCheck verdict = judgeSecurity(pin.get(), sids, "it", reason);
     if (verdict != ModuleCheck::Ok) {
         error = ::GetLastError();
         return verdict;
@@ -150,8 +163,11 @@ ModuleCheck checkPinned(const std::string& path, UniqueHandle& pin, DWORD& error
         error = ::GetLastError();
         return ModuleCheck::Failed;
     }
-    if ((dir.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ModuleCheck::Unsafe;
-    verdict = judgeSecurity(folder.get(), sids);
+    if ((dir.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        reason = "its folder is not a directory";
+        return ModuleCheck::Unsafe;
+    }
+    verdict = judgeSecurity(folder.get(), sids, "its folder " + folderPart(path), reason);
     if (verdict == ModuleCheck::Failed) error = ::GetLastError();
     return verdict;
 }
@@ -189,10 +205,13 @@ std::string resolveModuleDirectory(const std::string& moduleFolder, std::string_
     return moduleFolder + "\\" + dir;
 }
 
-ModuleCheck verifyModuleFile(const std::string& path) {
+ModuleCheck verifyModuleFile(const std::string& path, std::string* reason) {
     UniqueHandle pin;
     DWORD error = 0;
-    return checkPinned(path, pin, error);
+    std::string why;
+    const ModuleCheck check = checkPinned(path, pin, error, why);
+    if (reason) *reason = check == ModuleCheck::Failed || check == ModuleCheck::NotFound ? systemMessage(error) : why;
+    return check;
 }
 
 ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteName) {
@@ -205,7 +224,8 @@ ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteN
     const std::string path = folder + (isSeparator(folder.back()) ? "" : "\\") + file;
     UniqueHandle pin;
     DWORD error = 0;
-    result.check = checkPinned(path, pin, error);
+    std::string reason;
+    result.check = checkPinned(path, pin, error, reason);
     switch (result.check) {
         case ModuleCheck::Ok:
             break;
@@ -213,7 +233,7 @@ ModuleLoad loadVerifiedModule(const std::string& folder, std::string_view suiteN
             result.error = "module not found: " + path;
             return result;
         case ModuleCheck::Unsafe:
-            result.error = "module failed verification: " + path;
+            result.error = "module " + file + " failed verification: " + path + ": " + reason;
             return result;
         case ModuleCheck::Failed:
             result.error = "cannot examine module " + path + ": " + systemMessage(error);

@@ -1,7 +1,6 @@
 #include "module_set.h"
 
-#include "module_loading.h"
-#include "platform/module.h"
+#include "module_file.h"
 
 namespace lxsuite {
 
@@ -15,8 +14,13 @@ constexpr const char* kModules[] = {
 
 bool loadSuiteModules(const std::string& moduleDirectory, std::string& error) {
     for (const char* module : kModules) {
-        // Never closed: the modules stay for the life of the process.
-        if (!loadModuleFile(moduleDirectory, lxappaware::platform::moduleFileName(module), error)) return false;
+        // Checked as the base library checks every module it loads; never
+        // closed: the modules stay for the life of the process.
+        const ModuleLoad load = loadVerifiedModule(moduleDirectory, module);
+        if (!load.handle) {
+            error = load.error;
+            return false;
+        }
     }
     return true;
 }

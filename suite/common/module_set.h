@@ -6,7 +6,8 @@
 
 namespace lxsuite {
 
-// false with a one-line reason when a module cannot be loaded.
+// Each module is verified first (verifyModuleFile). false with a one-line
+// reason naming the module when one cannot be loaded.
 bool loadSuiteModules(const std::string& moduleDirectory, std::string& error);
 
 }  // namespace lxsuite

@@ -26,6 +26,7 @@
 #include "exception_kind.h"
 #include "range_options.h"
 #include "table.h"
+#include "common/module_file.h"
 #include "common/module_set.h"
 #include "common/suite_home.h"
 
@@ -94,14 +95,15 @@ std::string boundUser(const std::string& moduleFolder) {
 // The plug-in's extended entry, after the suite modules it relies on.
 lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder, std::string& error) {
     if (!lxsuite::loadSuiteModules(folder, error)) return nullptr;
-    const std::string path = folder + "/liblxappaware.so";
-    // Never closed: the objects it hands out run its code until the process ends.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = ::dlerror();
-        error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
+    // Checked as every module; never closed: the objects it hands out run its
+    // code until the process ends.
+    const ModuleLoad plugin = loadVerifiedModule(folder, "lxappaware.dll");
+    if (!plugin.handle) {
+        error = plugin.error;
         return nullptr;
     }
+    void* library = plugin.handle;
+    const std::string path = folder + "/liblxappaware.so";
     void* entry = ::dlsym(library, "openQuerySessionEx");
     if (!entry) error = path + " has no openQuerySessionEx";
     return reinterpret_cast<lxappaware::OpenQuerySessionExFn>(entry);

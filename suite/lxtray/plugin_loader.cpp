@@ -4,6 +4,8 @@
 
 #include <lxsuite/base.h>
 
+#include "common/module_file.h"
+#include "platform/module.h"
 #include "suite_exports.h"
 
 namespace lxsuite::tray {
@@ -20,9 +22,13 @@ PluginLoad loadAppAwarePlugin(const std::string& moduleDir) {
     void* module = loadLibrary(u"lxappaware.dll", u"", 1, &status);
     if (!module || status != kLoadOk) {
         result.unsafeFile = status == kLoadVerificationFailed;
-        result.error = status == kLoadVerificationFailed ? "plug-in file failed verification"
-                       : status == kLoadNotFound         ? "plug-in not found in " + moduleDir
-                                                         : "plug-in could not be loaded";
+        const std::string path = moduleDir + "/" + lxappaware::platform::moduleFileName("lxappaware.dll");
+        std::string reason;
+        // The base library logged why; say it here too, as for every module.
+        if (result.unsafeFile) verifyModuleFile(path, &reason);
+        result.error = result.unsafeFile         ? "module " + path + " failed verification: " + reason
+                       : status == kLoadNotFound ? "plug-in not found in " + moduleDir
+                                                 : "plug-in could not be loaded";
         return result;
     }
     auto create = reinterpret_cast<hub::CreatePluginFn>(::dlsym(module, "CreateAppAwarePlugin"));

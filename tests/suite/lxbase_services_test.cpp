@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "common/crypto.h"
+#include "common/module_file.h"
+#include "common/module_set.h"
 #include "common/wide_text.h"
 #include "lxbase_exports.h"
 
@@ -111,6 +113,56 @@ TEST(LxbaseLoadLibrary, RefusesAFileOfAnotherUser) {
     int32_t status = 0;
     EXPECT_EQ(load(u"foreign.dll", wide(folder.path()), status), nullptr);
     EXPECT_EQ(status, lxsuite::kLoadVerificationFailed);
+}
+
+// A refused module is named, with what is wrong with it.
+TEST(ModuleVerification, SaysWhyAModuleIsRefused) {
+    ModuleFolder folder;
+    folder.copyModule("libgood.so", 0644);
+    folder.copyModule("libgroupw.so", 0664);
+    folder.copyModule("libotherw.so", 0646);
+    fs::create_symlink(folder.file("libgood.so"), folder.file("liblinked.so"));
+    fs::create_directory(folder.file("libdir.so"));
+    struct Case {
+        const char* name;
+        lxsuite::ModuleCheck check;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"good.dll", lxsuite::ModuleCheck::Ok, ""},
+        {"groupw.dll", lxsuite::ModuleCheck::Unsafe, "it is writable by others (mode 0664)"},
+        {"otherw.dll", lxsuite::ModuleCheck::Unsafe, "it is writable by others (mode 0646)"},
+        {"linked.dll", lxsuite::ModuleCheck::Unsafe, "it is a symbolic link"},
+        {"dir.dll", lxsuite::ModuleCheck::Unsafe, "it is not a regular file"},
+        {"missing.dll", lxsuite::ModuleCheck::NotFound, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = "lib" + std::string(c.name).substr(0, std::strlen(c.name) - 4) + ".so";
+        std::string reason;
+        EXPECT_EQ(lxsuite::verifyModuleFile(folder.file(file), &reason), c.check) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        const lxsuite::ModuleLoad load = lxsuite::loadVerifiedModule(folder.path(), c.name);
+        EXPECT_EQ(load.check, c.check) << c.name;
+        if (c.check == lxsuite::ModuleCheck::Unsafe) {
+            EXPECT_EQ(load.error, "module " + file + " failed verification: " + folder.file(file) + ": " + c.reason);
+        }
+    }
+    chmod(folder.path().c_str(), 0775);
+    std::string reason;
+    EXPECT_EQ(lxsuite::verifyModuleFile(folder.file("libgood.so"), &reason), lxsuite::ModuleCheck::Unsafe);
+    EXPECT_EQ(reason, "its folder " + folder.path() + " is writable by others (mode 0775)");
+}
+
+// The host's own modules are checked as the plug-in is, and named when refused.
+TEST(ModuleSet, RefusesAnUnsafeSuiteModuleByName) {
+    ModuleFolder folder;
+    fs::copy_file(lxtest::buildModuleDir() + "/liblxbase.so", folder.file("liblxbase.so"));
+    chmod(folder.file("liblxbase.so").c_str(), 0666);
+    std::string error;
+    EXPECT_FALSE(lxsuite::loadSuiteModules(folder.path(), error));
+    EXPECT_EQ(error, "module liblxbase.so failed verification: " + folder.file("liblxbase.so") +
+                         ": it is writable by others (mode 0666)");
+    EXPECT_EQ(dlopen(folder.file("liblxbase.so").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(LxbaseLoadLibrary, FindsModulesBesideItselfOrInTheParent) {
