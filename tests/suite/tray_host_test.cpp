@@ -465,6 +465,9 @@ TEST_F(TrayHostTest, NotifyReportsTheUploadsOutcome) {
     lxtest::HttpTestServer server;
     auto host = startHost();
     EXPECT_TRUE(logEventually("onDeviceBind, user[ tester ]")) << home.logText();
+    // The upload timer's first round, at the bind, is over before the
+    // settings allow an upload: every request is one of ours.
+    EXPECT_TRUE(logEventually("sync software info force")) << home.logText();
     const std::string secret = "t0ken-never-shown";
     struct Case {
         std::function<void()> setUp;
