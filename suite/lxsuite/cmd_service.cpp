@@ -51,11 +51,12 @@ std::optional<ServiceAction> parseServiceArgs(const Args& args, std::string& err
     return std::nullopt;
 }
 
+// systemd's folder of the user's own units; "" when there is no home.
 std::string userUnitDirectory() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
         return std::string(config) + "/systemd/user";
     const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config/systemd/user";
+    return home && home[0] == '/' ? std::string(home) + "/.config/systemd/user" : std::string();
 }
 
 bool hasControlCharacter(const std::string& text) {
@@ -151,6 +152,7 @@ int install() {
         return fail("service: a path holds a control character, which a unit file cannot");
 
     const std::string folder = userUnitDirectory();
+    if (folder.empty()) return fail("service: HOME is not set");
     const std::string unit = folder + "/" + kUnitName;
     if (!createDirectories(folder)) return fail("service: cannot create " + folder + ": " + std::strerror(errno));
     std::string error;
@@ -162,6 +164,7 @@ int install() {
 }
 
 int uninstall() {
+    if (userUnitDirectory().empty()) return fail("service: HOME is not set");
     const std::string unit = userUnitDirectory() + "/" + kUnitName;
     struct stat info {};
     if (::lstat(unit.c_str(), &info) != 0) return fail("service: " + unit + " is not there (nothing installed)");
