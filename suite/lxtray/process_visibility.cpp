@@ -1,13 +1,18 @@
 #include "process_visibility.h"
 
 #include <dirent.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lxsuite::tray {
@@ -25,9 +30,25 @@ bool isProcessId(const char* name) {
     return true;
 }
 
+// Root or the capability may read every process; some (a container's
+// first process, say) may still refuse for reasons of their own, so only a
+// process without either is judged by what the others let it read.
+bool mayReadEveryProcess() {
+    if (::geteuid() == 0) return true;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("CapEff:", 0) != 0) continue;
+        const uint64_t effective = std::strtoull(line.c_str() + 7, nullptr, 16);
+        return (effective >> CAP_SYS_PTRACE & 1u) != 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 ProcessVisibility probeProcessVisibility() {
+    if (mayReadEveryProcess()) return ProcessVisibility::All;
     // /proc mounted with hidepid hides even the first process from others.
     struct stat first {};
     if (::stat("/proc/1", &first) != 0 && errno == ENOENT) return ProcessVisibility::OwnUserOnly;

@@ -8,8 +8,8 @@ namespace lxsuite::tray {
 
 enum class ProcessVisibility { All, OwnUserOnly };
 
-// Tries the processes of other users until one answers or refuses; All when
-// there is none to try.
+// All for root or with CAP_SYS_PTRACE; otherwise tries the processes of
+// other users until one answers or refuses, All when there is none to try.
 ProcessVisibility probeProcessVisibility();
 
 // The name of the effective user ("uid N" when it has none).

@@ -1,12 +1,18 @@
 // The Debian package of this tree (made by the deb_package_build step):
 // what it declares and holds, and that the programs run from the unpacked
 // tree, the host finding its modules there.
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "catalog_tool_run.h"
+#include "host_process.h"
 #include "package_files.h"
+#include "suite_fixture.h"
 
 namespace {
 
@@ -55,6 +61,47 @@ TEST(DebianPackage, ProgramsTellTheirVersion) {
 
 TEST(DebianPackage, TheUnpackedHostFindsItsModulesBesideIt) {
     lxtest::expectHostRunsFrom(lxtest::unpackedRoot() + "/usr");
+}
+
+// The README's way to let a host of an ordinary user see every process:
+// the capability on the installed program (a copy of the unpacked tree,
+// owned by root as an installed one is). The host then loads its modules as
+// a program with raised rights, and says nothing of hidden processes.
+TEST(DebianPackage, WithCapSysPtraceTheHostOfAnOrdinaryUserSeesEveryProcess) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::getuid() != 0 || !nobody) GTEST_SKIP() << "needs root and the user nobody";
+    const std::string setcap = "/sbin/setcap";
+    if (!fs::exists(setcap)) GTEST_SKIP() << "no setcap (libcap2-bin)";
+    const std::string copy = std::string(LXTEST_PACKAGE_DIR) + "/capability-" + std::to_string(::getpid());
+    fs::remove_all(copy);
+    fs::copy(lxtest::unpackedRoot(), copy, fs::copy_options::recursive);
+    struct Remove {
+        std::string path;
+        ~Remove() { fs::remove_all(path); }
+    } remove{copy};
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+
+    lxtest::SuiteHome home;
+    for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+        ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0) << entry.path();
+    ASSERT_EQ(::chown(home.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const std::string hidden = "sees the programs and I/O of nobody's processes only";
+    const auto runHost = [&](const char* outputName) {
+        lxtest::HostProcess host(copy + "/usr/bin/lxtray", home.file(outputName), nobody->pw_uid, nobody->pw_gid);
+        EXPECT_TRUE(host.waitForSocket(home.file("lxtray.sock"))) << host.output();
+        EXPECT_EQ(host.stop(SIGTERM), 0) << host.output();
+        return host.output();
+    };
+
+    const std::string without = runHost("without.out");
+    ASSERT_NE(without.find(hidden), std::string::npos) << without;
+    const auto set = lxtest::runProgram(setcap, {"cap_sys_ptrace+ep", copy + "/usr/bin/lxtray"});
+    if (set.exitCode != 0) GTEST_SKIP() << "this file system keeps no capabilities: " << set.err;
+    const std::string with = runHost("with.out");
+    EXPECT_EQ(with.find(hidden), std::string::npos) << with;
+    EXPECT_NE(with.find("lxtray: serving"), std::string::npos) << with;
+    EXPECT_EQ(with.find("without the plug-in"), std::string::npos) << with;
 }
 
 }  // namespace
