@@ -35,6 +35,17 @@ bool isNotificationId(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// The host says processes=own-user when other users' processes are closed
+// to it.
+void sayWhatTheHostSees(const std::string& statusLine) {
+    const std::string mark = " processes=own-user";
+    const size_t at = statusLine.find(mark);
+    if (at == std::string::npos || (at + mark.size() < statusLine.size() && statusLine[at + mark.size()] != ' '))
+        return;
+    std::cout << "the host sees only its own user's processes: other users' programs are not recorded"
+                 " (run it as root or give lxtray CAP_SYS_PTRACE)\n";
+}
+
 }  // namespace
 
 int runStartCommand(const Args& args) {
@@ -71,6 +82,7 @@ int runHostCommand(const std::string& command, const Args& args) {
     if (!reply.reached) return fail(reply.error);
     if (reply.line.rfind("ok", 0) == 0 && (reply.line.size() == 2 || reply.line[2] == ' ')) {
         std::cout << (reply.line.size() > 3 ? reply.line.substr(3) : std::string("ok")) << "\n";
+        if (command == "status") sayWhatTheHostSees(reply.line);
         return 0;
     }
     const std::string reason = reply.line.rfind("error ", 0) == 0 ? reply.line.substr(6) : reply.line;

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/suite_version.h"
 #include "tool_commands.h"
 
 namespace lxsuite::tool {
@@ -21,7 +22,9 @@ const char* const kUsage =
     "  catalog ...                the software catalogue\n"
     "  events ...                 the event log\n"
     "  query ...                  the application-awareness history\n"
-    "Every command takes --help.\n";
+    "  service install | uninstall | status\n"
+    "                             the host as a systemd user service\n"
+    "Every command takes --help; --version prints the version.\n";
 
 int dispatch(const std::string& command, const Args& args) {
     if (command == "init") return runInitCommand(args);
@@ -34,6 +37,7 @@ int dispatch(const std::string& command, const Args& args) {
     if (command == "catalog") return runCatalogCommand(args);
     if (command == "events") return runEventsCommand(args);
     if (command == "query") return runQueryCommand(args);
+    if (command == "service") return runServiceCommand(args);
     return fail("unknown command " + command + " (see lxsuite --help)", 2);
 }
 
@@ -61,6 +65,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "lxsuite " << lxsuite::kSuiteVersion << "\n";
         return 0;
     }
     try {

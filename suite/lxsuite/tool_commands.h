@@ -11,6 +11,7 @@ int runStartCommand(const Args& args);                             // start
 int runHostCommand(const std::string& command, const Args& args);  // bind NAME | unbind | notify ID | status
 int runSetCommand(const Args& args);                               // set KEY VALUE
 int runGetCommand(const Args& args);                               // get KEY
+int runServiceCommand(const Args& args);                           // service install | uninstall | status
 
 // true when the arguments ask for help.
 bool wantsHelp(const Args& args);

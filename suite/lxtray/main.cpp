@@ -5,15 +5,20 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/suite_version.h"
 #include "tray_host.h"
 
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-            std::cout << "usage: lxtray\n"
+            std::cout << "Usage: lxtray [--help | --version]\n\n"
                          "Runs the suite host in the foreground: loads the suite modules and the\n"
                          "application-awareness plug-in and serves <suite home>/lxtray.sock.\n"
                          "Stop it with SIGINT or SIGTERM.\n";
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::cout << "lxtray " << lxsuite::kSuiteVersion << "\n";
             return 0;
         }
         std::cerr << "lxtray: unexpected argument " << argv[1] << " (see --help)\n";

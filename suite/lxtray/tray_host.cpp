@@ -8,6 +8,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <lxsuite/base.h>
 #include <lxsuite/notification.h>
 #include <lxsuite/usercenter.h>
 
@@ -17,6 +18,7 @@
 #include "control_socket.h"
 #include "host_lock.h"
 #include "plugin_loader.h"
+#include "process_visibility.h"
 #include "shutdown_signals.h"
 #include "suite_exports.h"
 
@@ -48,6 +50,21 @@ void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
         users->unbindDevice();
 }
 
+// Said once here rather than per process by the plug-in, whose lines stay
+// as they are.
+bool sayWhenOthersAreHidden(const std::string& moduleDir) {
+    if (probeProcessVisibility() == ProcessVisibility::All) return false;
+    const std::string user = effectiveUserName();
+    const std::string text = "running as " + user + ", the host sees the programs and I/O of " + user +
+                             "'s processes only; run it as root or give lxtray CAP_SYS_PTRACE to see all";
+    std::cerr << "lxtray: " << text << std::endl;
+    if (auto log = reinterpret_cast<WriteLogFn>(loadedModuleExport(moduleDir, "liblxbase.so", "writeLog"))) {
+        const std::string line = text + "\n";
+        log(2, "suite/lxtray", __LINE__, "TrayHost::run", line.c_str(), line.size());
+    }
+    return true;
+}
+
 }  // namespace
 
 int TrayHost::run() {
@@ -65,12 +82,14 @@ int TrayHost::run() {
             return 1;
         }
         const HostLock lock(hostLockPath());
+        std::cout << "lxtray: suite home " << suiteHome() << ", log " << logFile() << std::endl;
         const std::string moduleDir = programModuleDirectory();
         std::string error;
         if (!loadSuiteModules(moduleDir, error)) {
             std::cerr << "lxtray: " << error << "\n";
             return 1;
         }
+        const bool othersHidden = sayWhenOthersAreHidden(moduleDir);
         ControlSocket control(controlSocketPath());
 
         uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "liblxaccount.so", "GetUserCenter");
@@ -87,7 +106,7 @@ int TrayHost::run() {
         else
             std::cerr << "lxtray: running without the plug-in: " << plugin.error << "\n";
 
-        CommandHandler handler(users, notifications);
+        CommandHandler handler(users, notifications, othersHidden);
         std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;
         for (;;) {
             pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {control.fd(), POLLIN, 0}};
