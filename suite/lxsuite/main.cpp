@@ -21,6 +21,7 @@ const char* const kUsage =
     "  catalog ...                the software catalogue\n"
     "  events ...                 the event log\n"
     "  query ...                  the application-awareness history\n"
+    "  report ...                 the history as an HTML page (or CSV files)\n"
     "Every command takes --help.\n";
 
 int dispatch(const std::string& command, const Args& args) {
@@ -34,6 +35,7 @@ int dispatch(const std::string& command, const Args& args) {
     if (command == "catalog") return runCatalogCommand(args);
     if (command == "events") return runEventsCommand(args);
     if (command == "query") return runQueryCommand(args);
+    if (command == "report") return runReportCommand(args);
     return fail("unknown command " + command + " (see lxsuite --help)", 2);
 }
 
