@@ -13,6 +13,10 @@
 namespace lxtest {
 
 ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
+    return runProgram(buildBinDir() + "/lxsuite", args, timeoutSeconds);
+}
+
+ToolRun runProgram(std::string program, const std::vector<std::string>& args, int timeoutSeconds) {
     ToolRun run;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) return run;
@@ -21,7 +25,6 @@ ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
         ::close(outPipe[1]);
         return run;
     }
-    std::string program = buildBinDir() + "/lxsuite";
     std::vector<char*> argv;
     argv.push_back(program.data());
     std::vector<std::string> copies(args);

@@ -1,4 +1,5 @@
-// Runs the real lxsuite program of the build tree with arguments, no shell.
+// Runs the real lxsuite program of the build tree (or another program) with
+// arguments, no shell.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,5 +14,7 @@ struct ToolRun {
 
 // Kills the program when it runs longer than `timeoutSeconds`.
 ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds = 30);
+// The same for any program, named by its path.
+ToolRun runProgram(std::string program, const std::vector<std::string>& args, int timeoutSeconds = 30);
 
 }  // namespace lxtest
