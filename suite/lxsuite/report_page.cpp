@@ -93,6 +93,7 @@ const char* const kScript = R"JS((function () {
   var typeColours = ['#e15759', '#4e79a7', '#59a14f'];
   Chart.defaults.animation = false;
   Chart.defaults.maintainAspectRatio = false;
+  Chart.defaults.datasets.bar.maxBarThickness = 48;
   var drawn = 0;
   function draw(id, config) {
     var canvas = document.getElementById(id);
