@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <ctime>
-#include <iomanip>
-#include <sstream>
 
 namespace lxsuite::tool {
 
@@ -16,10 +14,9 @@ int64_t nowMs() {
 std::string localTime(int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
-    std::ostringstream out;
-    out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
-    return out.str();
+    char text[32];
+    if (!::localtime_r(&seconds, &tm) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm) == 0) return "?";
+    return text;
 }
 
 std::optional<int64_t> localMidnight(const std::string& date, int dayOffset) {

@@ -164,8 +164,6 @@ void ReportCollector::collectExceptions(ReportData& data) {
     data.hourlyBuckets = lastScore - firstScore <= 2 * kDayMs;
     const bool anyAppExceptions =
         std::any_of(data.apps.begin(), data.apps.end(), [](const ReportApp& a) { return a.exceptionTotal() > 0; });
-    for (auto& app : data.apps)
-        if (app.exceptionTotal() > 0) app.perBucket.clear();
     for (int64_t at = firstScore; at <= lastScore;) {
         const int64_t next = std::min(bucketAfter(at, data.hourlyBuckets), data.end);
         if (next <= at) break;

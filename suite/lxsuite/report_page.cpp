@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iomanip>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -22,10 +20,9 @@ constexpr size_t kTopShown = 10;
 std::string formatLocal(int64_t ms, const char* format) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
-    std::ostringstream out;
-    out << std::put_time(&tm, format);
-    return out.str();
+    char text[32];
+    if (!::localtime_r(&seconds, &tm) || std::strftime(text, sizeof text, format, &tm) == 0) return "?";
+    return text;
 }
 
 std::string localDate(int64_t ms) { return formatLocal(ms, "%Y-%m-%d"); }
