@@ -2,6 +2,7 @@
 // tables, the charts drawn by Chart.js from the data embedded as JSON.
 #pragma once
 #include <string>
+#include <utility>
 
 #include "report_data.h"
 
