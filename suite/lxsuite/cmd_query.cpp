@@ -1,25 +1,19 @@
 // lxsuite query: reads the application-awareness history of a user through
 // the plug-in's exported query interface only (liblxappaware.so, entry
 // openQuerySessionEx), as any other module of the suite would.
-#include <dlfcn.h>
-
-#include <charconv>
 #include <cstdint>
-#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <limits>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include <lxappaware/query.h>
-#include <lxsuite/usercenter.h>
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "common/module_set.h"
 #include "common/suite_home.h"
+#include "query_access.h"
+#include "query_range.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -49,67 +43,9 @@ constexpr const char* kUsage =
     "  --user NAME   whose history (default: the user the suite is bound to)\n"
     "  --json        print JSON instead of a table\n";
 
-constexpr int64_t kDayMs = 86'400'000;
-constexpr int32_t kMaxDays = 36'500;
-constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
 int usageError(const std::string& text) {
     std::cerr << "lxsuite: query: " << text << " (try --help)\n";
     return 2;
-}
-
-// Texts come from the catalogue and the history: keep them from steering the terminal.
-std::string printable(const char* text) {
-    std::string out = text ? text : "";
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
-std::string textOf(const char* text) { return text ? text : ""; }
-
-int64_t nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-std::string localTime(int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
-    std::ostringstream out;
-    out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
-    return out.str();
-}
-
-// Local midnight starting `date` (YYYY-MM-DD), plus `dayOffset` days.
-std::optional<int64_t> localMidnight(const std::string& date, int dayOffset) {
-    int year = 0, month = 0, day = 0;
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-    auto number = [&](size_t at, size_t length, int& out) {
-        auto [end, ec] = std::from_chars(date.data() + at, date.data() + at + length, out);
-        return ec == std::errc() && end == date.data() + at + length;
-    };
-    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_isdst = -1;
-    std::tm check = tm;
-    if (::mktime(&check) == -1 || check.tm_year != tm.tm_year || check.tm_mon != tm.tm_mon ||
-        check.tm_mday != tm.tm_mday)
-        return std::nullopt;  // 2023-02-30 and the like
-    tm.tm_mday += dayOffset;
-    const std::time_t at = ::mktime(&tm);
-    if (at == -1) return std::nullopt;
-    return static_cast<int64_t>(at) * 1000;
-}
-
-bool parseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
 }
 
 struct Options {
@@ -117,20 +53,7 @@ struct Options {
     std::vector<std::string> operands;
     std::string user;
     bool json = false;
-    std::optional<int32_t> days;
-    std::optional<int64_t> from;
-    std::optional<int64_t> to;  // exclusive: the midnight after --to's day
-};
-
-// A time range [start, end); end kNoEnd when open.
-struct Range {
-    int64_t start = 0;
-    int64_t end = kNoEnd;
-    // An open end reaches as far as 64 bits allow from a start before 1970 too.
-    int64_t span() const {
-        if (end == kNoEnd) return start < 0 ? kNoEnd : kNoEnd - start;
-        return end - start;  // end > start, checked when parsed
-    }
+    RangeOptions range;
 };
 
 // Parses everything after "query". An empty result text means success.
@@ -138,21 +61,14 @@ std::string parseOptions(const Args& args, Options& options) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--json") {
+        std::string error;
+        if (takeRangeOption(args, i, options.range, error)) {
+            if (!error.empty()) return error;
+        } else if (arg == "--json") {
             options.json = true;
         } else if (arg == "--user") {
             if (!hasValue || args[i + 1].empty()) return "--user needs a name";
             options.user = args[++i];
-        } else if (arg == "--days") {
-            int64_t days = 0;
-            if (!hasValue || !parseInt(args[++i], 0, kMaxDays, days))
-                return "--days needs a number of days from 0 to " + std::to_string(kMaxDays);
-            options.days = static_cast<int32_t>(days);
-        } else if (arg == "--from" || arg == "--to") {
-            if (!hasValue) return arg + " needs a date YYYY-MM-DD";
-            auto at = localMidnight(args[++i], arg == "--to" ? 1 : 0);
-            if (!at) return "not a date: '" + printable(args[i].c_str()) + "' (YYYY-MM-DD)";
-            (arg == "--from" ? options.from : options.to) = at;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return "unknown option '" + printable(arg.c_str()) + "'";
         } else if (options.subcommand.empty()) {
@@ -161,57 +77,7 @@ std::string parseOptions(const Args& args, Options& options) {
             options.operands.push_back(arg);
         }
     }
-    if (options.days && (options.from || options.to)) return "--days and --from/--to exclude each other";
-    if (options.to && !options.from) return "--to needs --from";
-    if (options.from && options.to && *options.to <= *options.from) return "--to is before --from";
-    return {};
-}
-
-Range rangeOf(const Options& options, int32_t defaultDays) {
-    Range range;
-    if (options.from) {
-        range.start = *options.from;
-        if (options.to) range.end = *options.to;
-    } else {
-        range.start = nowMs() - static_cast<int64_t>(options.days.value_or(defaultDays)) * kDayMs;
-    }
-    return range;
-}
-
-// The user the suite is bound to, as the plug-in names its history.
-std::string boundUser(const std::string& moduleFolder) {
-    const std::string path = moduleFolder + "/liblxaccount.so";
-    void* account = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!account) return {};
-    void* symbol = ::dlsym(account, "GetUserCenter");
-    ::dlclose(account);  // drops only the count RTLD_NOLOAD took
-    if (!symbol) return {};
-    auto* centre = reinterpret_cast<uc::GetUserCenterFn>(symbol)();
-    if (!centre) return {};
-    // The centre keeps the object; ours is the reference we take here.
-    const auto user = LX::RefPtr<uc::IUser>(centre->currentUser());
-    return user ? textOf(user->userName()) : std::string();
-}
-
-// The plug-in's extended entry, after the suite modules it relies on.
-lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder, std::string& error) {
-    if (!lxsuite::loadSuiteModules(folder, error)) return nullptr;
-    const std::string path = folder + "/liblxappaware.so";
-    // Never closed: the objects it hands out run its code until the process ends.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = ::dlerror();
-        error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
-        return nullptr;
-    }
-    void* entry = ::dlsym(library, "openQuerySessionEx");
-    if (!entry) error = path + " has no openQuerySessionEx";
-    return reinterpret_cast<lxappaware::OpenQuerySessionExFn>(entry);
-}
-
-template <class T>
-LX::RefPtr<T> adopt(T* object) {
-    return LX::RefPtr<T>::adopt(object);
+    return checkRangeOptions(options.range);
 }
 
 // Column table: the widths follow the widest cell.
@@ -375,10 +241,10 @@ std::string checkShape(const Options& options, const SubcommandShape& shape) {
                        : shape.operands == 1 ? " needs APP"
                                              : " needs APP TYPE");
     }
-    if (options.days && !shape.takesDays) return name + " takes no --days";
+    if (options.range.days && !shape.takesDays) return name + " takes no --days";
     const bool startOnly = name == "usage";
-    if (options.from && !shape.takesRange && !startOnly) return name + " takes --days only";
-    if (options.to && !shape.takesRange) return name + " takes no --to";
+    if (options.range.from && !shape.takesRange && !startOnly) return name + " takes --days only";
+    if (options.range.to && !shape.takesRange) return name + " takes no --to";
     return {};
 }
 
@@ -386,25 +252,25 @@ int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
     const std::string& name = options.subcommand;
     const char* app = options.operands.empty() ? "" : options.operands[0].c_str();
     // The operations with a day window count from now; ranges use their own.
-    const bool windowed = !options.from;
-    const int32_t days = options.days.value_or(30);
+    const bool windowed = !options.range.from;
+    const int32_t days = options.range.days.value_or(30);
 
     if (name == "scores") {
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         auto scores = adopt(range.end == kNoEnd ? session.getSystemScores(range.start)
                                                 : session.getSystemScoresInRange(range.start, range.span()));
         printScores(options, *scores);
     } else if (name == "top-usage") {
         printUsage(options, *adopt(session.getTopAppUsageTimes(days)));
     } else if (name == "usage") {
-        printUsage(options, *adopt(session.getAppUsageTimes(rangeOf(options, 30).start)));
+        printUsage(options, *adopt(session.getAppUsageTimes(rangeOf(options.range, 30).start)));
     } else if (name == "app-exceptions") {
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         printCount(options, json::object(),
                    windowed ? session.getAppExceptionCount(days)
                             : session.getAppExceptionCountInRange(range.start, range.span()));
     } else if (name == "system-exceptions") {
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         printSystemExceptions(options, windowed
                                            ? *adopt(session.getSystemExceptions(days))
                                            : *adopt(session.getSystemExceptionsInRange(range.start, range.span())));
@@ -415,19 +281,19 @@ int runSubcommand(const Options& options, lxappaware::PerformanceEx& session) {
         if (!parseInt(options.operands[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
                       type))
             return usageError("TYPE must be a number");
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         const int32_t count =
             session.getAppExceptionTypeCount(app, static_cast<int32_t>(type), range.start, range.span());
         printCount(options, {{"appId", textOf(app)}, {"type", type}}, count);
     } else if (name == "usage-of") {
         printOneUsage(options, *adopt(session.getAppUsageTime(app)));
     } else if (name == "diagnostics") {
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         // The operation's range is closed; stop one millisecond short of the end.
         const int64_t span = range.end == kNoEnd ? range.span() : range.span() - 1;
         printDiagnostics(options, *adopt(session.getAppDiagnostics(app, range.start, span)));
     } else {  // runs
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         printRuns(options, *adopt(session.getProcRunData(app, range.start, range.span())));
     }
     return 0;

@@ -11,6 +11,7 @@ using Args = std::vector<std::string>;  // arguments after the group name
 int runCatalogCommand(const Args& args);  // catalog scan
 int runEventsCommand(const Args& args);   // events [--user NAME] [--json]
 int runQueryCommand(const Args& args);    // query SUBCOMMAND ...
+int runReportCommand(const Args& args);   // report [RANGE] [--user NAME] [-o FILE] [--csv DIR]
 
 // Writes Config/catalog.json from this machine's installed software and
 // returns the identifiers of the applications found (used by init).

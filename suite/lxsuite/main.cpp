@@ -22,6 +22,7 @@ const char* const kUsage =
     "  catalog ...                the software catalogue\n"
     "  events ...                 the event log\n"
     "  query ...                  the application-awareness history\n"
+    "  report ...                 the history as an HTML page (or CSV files)\n"
     "  service install | uninstall | status\n"
     "                             the host as a systemd user service\n"
     "Every command takes --help; --version prints the version.\n";
@@ -38,6 +39,7 @@ int dispatch(const std::string& command, const Args& args) {
     if (command == "events") return runEventsCommand(args);
     if (command == "query") return runQueryCommand(args);
     if (command == "service") return runServiceCommand(args);
+    if (command == "report") return runReportCommand(args);
     return fail("unknown command " + command + " (see lxsuite --help)", 2);
 }
 

@@ -1,4 +1,5 @@
-// Runs the real lxsuite program of the build tree with arguments, no shell.
+// Runs the real lxsuite program of the build tree (or another program) with
+// arguments, no shell.
 #pragma once
 #include <sys/types.h>
 

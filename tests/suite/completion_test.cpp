@@ -45,6 +45,7 @@ TEST(LxsuiteCompletion, OffersWhatEachPlaceTakes) {
         {{"lxsuite", "get", "logined"}, "logined_user_info\n"},
         {{"lxsuite", "catalog", ""}, "scan\n"},
         {{"lxsuite", "notify", ""}, "30\n"},
+        {{"lxsuite", "report", "--c"}, "--csv\n"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -1,0 +1,101 @@
+#include "query_range.h"
+
+#include <charconv>
+#include <ctime>
+
+namespace lxsuite::tool {
+
+int64_t nowMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+std::string localTime(int64_t ms) {
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    char text[32];
+    if (!::localtime_r(&seconds, &tm) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm) == 0) return "?";
+    return text;
+}
+
+std::optional<int64_t> localMidnight(const std::string& date, int dayOffset) {
+    int year = 0, month = 0, day = 0;
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+    auto number = [&](size_t at, size_t length, int& out) {
+        auto [end, ec] = std::from_chars(date.data() + at, date.data() + at + length, out);
+        return ec == std::errc() && end == date.data() + at + length;
+    };
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_isdst = -1;
+    std::tm check = tm;
+    if (::mktime(&check) == -1 || check.tm_year != tm.tm_year || check.tm_mon != tm.tm_mon ||
+        check.tm_mday != tm.tm_mday)
+        return std::nullopt;  // 2023-02-30 and the like
+    tm.tm_mday += dayOffset;
+    const std::time_t at = ::mktime(&tm);
+    if (at == -1) return std::nullopt;
+    return static_cast<int64_t>(at) * 1000;
+}
+
+bool parseInt(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
+}
+
+std::string printable(const char* text) {
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+bool takeRangeOption(const Args& args, size_t& i, RangeOptions& options, std::string& error) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--days") {
+        int64_t days = 0;
+        if (!hasValue || !parseInt(args[++i], 0, kMaxDays, days))
+            error = "--days needs a number of days from 0 to " + std::to_string(kMaxDays);
+        else
+            options.days = static_cast<int32_t>(days);
+        return true;
+    }
+    if (arg == "--from" || arg == "--to") {
+        if (!hasValue) {
+            error = arg + " needs a date YYYY-MM-DD";
+            return true;
+        }
+        auto at = localMidnight(args[++i], arg == "--to" ? 1 : 0);
+        if (!at)
+            error = "not a date: '" + printable(args[i].c_str()) + "' (YYYY-MM-DD)";
+        else
+            (arg == "--from" ? options.from : options.to) = at;
+        return true;
+    }
+    return false;
+}
+
+std::string checkRangeOptions(const RangeOptions& options) {
+    if (options.days && (options.from || options.to)) return "--days and --from/--to exclude each other";
+    if (options.to && !options.from) return "--to needs --from";
+    if (options.from && options.to && *options.to <= *options.from) return "--to is before --from";
+    return {};
+}
+
+Range rangeOf(const RangeOptions& options, int32_t defaultDays) {
+    Range range;
+    if (options.from) {
+        range.start = *options.from;
+        if (options.to) range.end = *options.to;
+    } else {
+        range.start = nowMs() - static_cast<int64_t>(options.days.value_or(defaultDays)) * kDayMs;
+    }
+    return range;
+}
+
+}  // namespace lxsuite::tool
