@@ -1,9 +1,8 @@
 // lxsuite query: reads the application-awareness history of a user through
-// the plug-in's exported query interface only (liblxappaware.so, entry
+// the plug-in's exported query interface only (lxappaware, entry
 // openQuerySessionEx), as any other module of the suite would.
-#include <dlfcn.h>
-
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <iomanip>
@@ -20,6 +19,8 @@
 #include "commands.h"
 #include "common/module_set.h"
 #include "common/suite_home.h"
+#include "platform/module.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -69,15 +70,14 @@ std::string printable(const char* text) {
 std::string textOf(const char* text) { return text ? text : ""; }
 
 int64_t nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 std::string localTime(int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
+    if (!localCalendarTime(seconds, tm)) return "?";
     std::ostringstream out;
     out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
     return out.str();
@@ -180,11 +180,7 @@ Range rangeOf(const Options& options, int32_t defaultDays) {
 
 // The user the suite is bound to, as the plug-in names its history.
 std::string boundUser(const std::string& moduleFolder) {
-    const std::string path = moduleFolder + "/liblxaccount.so";
-    void* account = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!account) return {};
-    void* symbol = ::dlsym(account, "GetUserCenter");
-    ::dlclose(account);  // drops only the count RTLD_NOLOAD took
+    void* symbol = lxappaware::platform::findExport(loadedModule(moduleFolder, "lxaccount.dll"), "GetUserCenter");
     if (!symbol) return {};
     auto* centre = reinterpret_cast<uc::GetUserCenterFn>(symbol)();
     if (!centre) return {};
@@ -196,16 +192,11 @@ std::string boundUser(const std::string& moduleFolder) {
 // The plug-in's extended entry, after the suite modules it relies on.
 lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder, std::string& error) {
     if (!lxsuite::loadSuiteModules(folder, error)) return nullptr;
-    const std::string path = folder + "/liblxappaware.so";
-    // Never closed: the objects it hands out run its code until the process ends.
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char* reason = ::dlerror();
-        error = "cannot load " + path + ": " + (reason ? reason : "unknown error");
-        return nullptr;
-    }
-    void* entry = ::dlsym(library, "openQuerySessionEx");
-    if (!entry) error = path + " has no openQuerySessionEx";
+    // Never unloaded: the objects it hands out run its code until the process ends.
+    void* library = loadModule(folder, "lxappaware.dll", error);
+    if (!library) return nullptr;
+    void* entry = lxappaware::platform::findExport(library, "openQuerySessionEx");
+    if (!entry) error = modulePath(folder, "lxappaware.dll") + " has no openQuerySessionEx";
     return reinterpret_cast<lxappaware::OpenQuerySessionExFn>(entry);
 }
 
