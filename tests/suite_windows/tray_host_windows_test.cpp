@@ -152,6 +152,49 @@ TEST_F(TrayHostWindowsTest, ThePipeIsOursAloneAndCtrlCStopsTheHost) {
     EXPECT_EQ(third->stopWithCtrlC(), 0) << third->output();
 }
 
+TEST_F(TrayHostWindowsTest, ASlowClientIsCutOffAtTheRequestDeadline) {
+    auto host = startHost();
+    HANDLE pipe = ::CreateFileW(lxsuite::toWide(pipeName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    // A byte of a line that never ends every 300 ms (4096 bytes would take
+    // 20 minutes) until the host answers or closes, 60 s at most.
+    std::string reply;
+    bool ended = false;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (!ended && std::chrono::steady_clock::now() < limit) {
+        DWORD moved = 0;
+        if (!::WriteFile(pipe, "x", 1, &moved, nullptr)) ended = true;
+        std::this_thread::sleep_for(300ms);
+        DWORD available = 0;
+        if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) ended = true;
+        while (available > 0 && reply.find('\n') == std::string::npos) {
+            char buffer[256];
+            if (!::ReadFile(pipe, buffer, sizeof buffer, &moved, nullptr) || moved == 0) break;
+            reply.append(buffer, moved);
+            ended = reply.find('\n') != std::string::npos;
+        }
+    }
+    ::CloseHandle(pipe);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(reply, "error request timed out\n");
+    EXPECT_EQ(lxtest::askPipe(pipeName, "status").rfind("ok ", 0), 0u);
+    EXPECT_EQ(host->stopWithCtrlC(), 0) << host->output();
+}
+
+// lxsuite start runs the host on its own console; Ctrl-C there stops the
+// host, and the tool ends with the host's exit code.
+TEST_F(TrayHostWindowsTest, StartRunsTheHostUntilCtrlC) {
+    lxtest::ConsoleProcess start("lxsuite.exe", {"start"}, home.file("start.out"));
+    ASSERT_TRUE(lxtest::waitForPipe(pipeName, start)) << start.output();
+    const std::string status = lxtest::askPipe(pipeName, "status");
+    EXPECT_EQ(status.rfind("ok bound=tester device=device-test-1 pid=", 0), 0u) << status;
+    EXPECT_EQ(status.find("pid=" + std::to_string(start.pid())), std::string::npos) << "a host of its own";
+    EXPECT_EQ(start.stopWithCtrlC(), 0) << start.output();
+    EXPECT_NE(start.output().find("lxtray: Ctrl-C, shutting down"), std::string::npos) << start.output();
+    EXPECT_EQ(tool({"status"}).exitCode, 1);
+}
+
 // Polls `run` until `done` says yes, at most `timeout`.
 template <class Run, class Done>
 bool eventually(Run run, Done done, std::chrono::seconds timeout) {
