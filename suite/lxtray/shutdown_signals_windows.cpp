@@ -66,6 +66,9 @@ ShutdownSignals::ShutdownSignals() : state_(std::make_unique<State>()) {
     // allocates.
     const ConsoleRequests& shared = requests();
     if (!shared.requested || !shared.stopped) throw std::runtime_error("cannot create the shutdown events");
+    // A parent that ignored Ctrl-C (lxsuite start, while it waits) passes
+    // that on; the host wants to hear it.
+    ::SetConsoleCtrlHandler(nullptr, FALSE);
     if (!::SetConsoleCtrlHandler(onConsoleEvent, TRUE)) throw std::runtime_error("cannot handle console events");
 }
 
