@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -152,34 +153,85 @@ TEST_F(TrayHostWindowsTest, ThePipeIsOursAloneAndCtrlCStopsTheHost) {
     EXPECT_EQ(third->stopWithCtrlC(), 0) << third->output();
 }
 
-TEST_F(TrayHostWindowsTest, ASlowClientIsCutOffAtTheRequestDeadline) {
-    auto host = startHost();
+struct Drip {
+    bool ended = false;  // the host answered or closed
+    std::string reply;   // what it sent, "" when it closed without a word
+};
+
+// Sends a byte of a line that never ends every 300 ms (4096 bytes would take
+// 20 minutes) until the host answers or closes, 60 s at most;
+// `afterAFewBytes` runs once the host is surely reading.
+Drip dripUntilAnswered(const std::string& pipeName, const std::function<void()>& afterAFewBytes) {
+    Drip drip;
     HANDLE pipe = ::CreateFileW(lxsuite::toWide(pipeName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    // A byte of a line that never ends every 300 ms (4096 bytes would take
-    // 20 minutes) until the host answers or closes, 60 s at most.
-    std::string reply;
-    bool ended = false;
+    if (pipe == INVALID_HANDLE_VALUE) return drip;
     const auto limit = std::chrono::steady_clock::now() + 60s;
-    while (!ended && std::chrono::steady_clock::now() < limit) {
+    for (int sent = 0; !drip.ended && std::chrono::steady_clock::now() < limit;) {
         DWORD moved = 0;
-        if (!::WriteFile(pipe, "x", 1, &moved, nullptr)) ended = true;
+        if (!::WriteFile(pipe, "x", 1, &moved, nullptr)) drip.ended = true;
+        if (++sent == 3 && afterAFewBytes) afterAFewBytes();
         std::this_thread::sleep_for(300ms);
         DWORD available = 0;
-        if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) ended = true;
-        while (available > 0 && reply.find('\n') == std::string::npos) {
+        if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) drip.ended = true;
+        while (available > 0 && drip.reply.find('\n') == std::string::npos) {
             char buffer[256];
             if (!::ReadFile(pipe, buffer, sizeof buffer, &moved, nullptr) || moved == 0) break;
-            reply.append(buffer, moved);
-            ended = reply.find('\n') != std::string::npos;
+            drip.reply.append(buffer, moved);
+            drip.ended = drip.reply.find('\n') != std::string::npos;
         }
     }
     ::CloseHandle(pipe);
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(reply, "error request timed out\n");
+    return drip;
+}
+
+TEST_F(TrayHostWindowsTest, ASlowClientIsCutOffAtTheRequestDeadline) {
+    auto host = startHost();
+    const Drip drip = dripUntilAnswered(pipeName, {});
+    EXPECT_TRUE(drip.ended);
+    EXPECT_EQ(drip.reply, "error request timed out\n");
     EXPECT_EQ(lxtest::askPipe(pipeName, "status").rfind("ok ", 0), 0u);
     EXPECT_EQ(host->stopWithCtrlC(), 0) << host->output();
+}
+
+TEST_F(TrayHostWindowsTest, CtrlCEndsTheHostWhileAClientDrips) {
+    auto host = startHost();
+    int code = -1;
+    const Drip drip = dripUntilAnswered(pipeName, [&] { code = host->stopWithCtrlC(); });
+    EXPECT_TRUE(drip.ended);
+    // Cut short by the request, not waited out to the deadline.
+    EXPECT_TRUE(drip.reply == "error the host is shutting down\n" || drip.reply.empty()) << drip.reply;
+    EXPECT_EQ(code, 0) << host->output();
+    EXPECT_NE(host->output().find("Ctrl-C, shutting down"), std::string::npos) << host->output();
+}
+
+TEST_F(TrayHostWindowsTest, OfTwoHostsStartedTogetherOneRuns) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        lxtest::ConsoleProcess a("lxtray.exe", {}, home.file("a.out"));
+        lxtest::ConsoleProcess b("lxtray.exe", {}, home.file("b.out"));
+        lxtest::ConsoleProcess* loser = nullptr;
+        lxtest::ConsoleProcess* winner = nullptr;
+        int code = -1;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!loser && std::chrono::steady_clock::now() < deadline) {
+            for (auto [one, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                code = one->waitExit(25ms);
+                if (code != -1) {
+                    loser = one;
+                    winner = other;
+                    break;
+                }
+            }
+        }
+        ASSERT_TRUE(loser) << "both hosts run:\n" << a.output() << "\n" << b.output();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(loser->output().find("already running"), std::string::npos) << loser->output();
+        ASSERT_TRUE(lxtest::waitForPipe(pipeName, *winner)) << winner->output();
+        EXPECT_EQ(lxtest::askPipe(pipeName, "status"),
+                  "ok bound=tester device=device-test-1 pid=" + std::to_string(winner->pid()));
+        EXPECT_EQ(winner->stopWithCtrlC(), 0) << winner->output();
+    }
 }
 
 // lxsuite start runs the host on its own console; Ctrl-C there stops the
