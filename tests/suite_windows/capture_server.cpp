@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace lxtest {
@@ -96,7 +97,7 @@ void CaptureServer::handle(SOCKET client) {
             CapturedRequest probe;
             probe.headers = data.substr(0, headerEnd + 2);
             const std::string length = probe.header("Content-Length");
-            bodyLength = length.empty() ? 0 : std::stoul(length);
+            bodyLength = std::strtoul(length.c_str(), nullptr, 10);  // 0 when absent
         }
         if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + bodyLength) break;
         const int got = ::recv(client, buffer, sizeof buffer, 0);
