@@ -1,11 +1,12 @@
 # lxsuite_man_page(TARGET NAME SUMMARY): <build>/share/man/man1/NAME.1 made
 # by help2man from the program's --help and --version (with NAME.h2m beside
 # the sources for the sections --help does not hold), installed. Without
-# help2man there is no man page.
+# help2man, or in a cross build whose programs cannot run here, there is no
+# man page.
 find_program(LXSUITE_HELP2MAN help2man)
 
 function(lxsuite_man_page target summary)
-  if(NOT LXSUITE_HELP2MAN)
+  if(NOT LXSUITE_HELP2MAN OR CMAKE_CROSSCOMPILING)
     return()
   endif()
   set(page ${PROJECT_BINARY_DIR}/share/man/man1/${target}.1)

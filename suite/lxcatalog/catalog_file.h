@@ -25,6 +25,10 @@ constexpr int64_t kMaxCatalogBytes = 64 * 1024 * 1024;
 // not a regular file or too large to be a catalogue.
 bool readCatalogText(const std::string& path, std::string& text);
 
+// Whether an executable's path is absolute on this system ("/usr/bin/x";
+// on Windows "C:\x" or "\\server\x"): a relative one names no file.
+bool isAbsolutePath(const std::string& path);
+
 // The applications of the file at `path`; none when it is missing, too large
 // or malformed.
 std::vector<CatalogEntry> readCatalogFile(const std::string& path);

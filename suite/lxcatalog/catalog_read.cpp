@@ -27,4 +27,6 @@ bool readCatalogText(const std::string& path, std::string& text) {
     }
 }
 
+bool isAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 }  // namespace lxsuite::catalog

@@ -20,4 +20,11 @@ bool readCatalogText(const std::string& path, std::string& text) {
     return true;
 }
 
+bool isAbsolutePath(const std::string& path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && separator(path[2]);
+    return drive || (path.size() >= 3 && separator(path[0]) && separator(path[1]));
+}
+
 }  // namespace lxsuite::catalog

@@ -4,6 +4,7 @@
 #include "catalog_file.h"
 #include "catalog_scanner.h"
 #include "commands.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -14,14 +15,6 @@ constexpr const char* kUsage =
     "  scan    write Config/catalog.json from the software installed on this\n"
     "          machine (Debian packages with programs, named by their desktop\n"
     "          entries)\n";
-
-// Where "%appdata%" points for the data folders of scanned packages.
-std::string appDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    const char* home = std::getenv("HOME");
-    return home && home[0] == '/' ? std::string(home) + "/.config" : std::string();
-}
 
 }  // namespace
 

@@ -3,15 +3,14 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
 #include "event_log_file.h"
 #include "lxaccount/account_file.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -25,16 +24,6 @@ constexpr const char* kUsage =
     "  --user NAME  whose events (default: the bound user, else you)\n"
     "  --json       print a JSON array instead of a table\n";
 
-std::string osUserName() {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
-}
-
 // Read as the user centre reads it, so both name the same log.
 std::string boundUserName() { return account::readAccountState().boundUser; }
 
@@ -43,7 +32,7 @@ std::string localTime(const json& value) {
     int64_t ms = value.get<int64_t>();
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return "?";
+    if (!localCalendarTime(seconds, tm)) return "?";
     std::ostringstream out;
     out << std::put_time(&tm, "%Y-%m-%d %H:%M:%S");
     return out.str();
@@ -103,7 +92,7 @@ int runEventsCommand(const Args& args) {
         }
     }
     if (user.empty()) user = boundUserName();
-    if (user.empty()) user = osUserName();
+    if (user.empty()) user = account::osUserName();
     if (!eventlog::isSafeUserName(user)) {
         std::cerr << "lxsuite: events: not a valid user name: '" << printable(user) << "'\n";
         return 2;

@@ -1,15 +1,10 @@
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 
 #include "host_client.h"
 #include "tool_commands.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 
@@ -54,13 +49,9 @@ int runStartCommand(const Args& args) {
         return 0;
     }
     if (!args.empty()) return fail("start: unexpected argument " + args[0] + " (see lxsuite start --help)", 2);
-    char self[PATH_MAX];
-    if (!::realpath("/proc/self/exe", self)) return fail("start: cannot find this program's folder");
-    std::string host(self);
-    host = host.substr(0, host.find_last_of('/')) + "/lxtray";
-    char* const argv[] = {const_cast<char*>("lxtray"), nullptr};
-    ::execv(host.c_str(), argv);
-    return fail("start: cannot run " + host + ": " + std::strerror(errno));
+    std::string error;
+    const int code = runHostProgram(error);
+    return error.empty() ? code : fail("start: " + error);
 }
 
 int runHostCommand(const std::string& command, const Args& args) {

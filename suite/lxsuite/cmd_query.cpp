@@ -1,5 +1,5 @@
 // lxsuite query: reads the application-awareness history of a user through
-// the plug-in's exported query interface only (liblxappaware.so, entry
+// the plug-in's exported query interface only (lxappaware, entry
 // openQuerySessionEx), as any other module of the suite would.
 #include <cstdint>
 #include <iomanip>

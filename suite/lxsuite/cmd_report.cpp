@@ -1,7 +1,5 @@
 // lxsuite report: a user's history over a range as one self-contained HTML
 // page (or CSV files), read through the plug-in's query interface only.
-#include <strings.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include "common/file_bytes.h"
 #include "common/suite_home.h"
 #include "host/host_services.h"
+#include "platform/text.h"
 #include "query_access.h"
 #include "query_range.h"
 #include "report_collector.h"
@@ -106,7 +105,8 @@ std::optional<std::string> readChartJs(std::string& error) {
     for (size_t i = 0; i < source->size(); ++i) {
         const std::string_view rest = std::string_view(*source).substr(i);
         safe += rest[0];
-        if (rest.size() >= 8 && rest[1] == '/' && ::strncasecmp(rest.data() + 2, "script", 6) == 0 && rest[0] == '<')
+        if (rest.size() >= 8 && rest[0] == '<' && rest[1] == '/' &&
+            lxappaware::platform::asciiLowerCase(rest.substr(2, 6)) == "script")
             safe += '\\';
         else if (rest.starts_with("<!--"))
             safe += '\\';

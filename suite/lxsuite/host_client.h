@@ -10,7 +10,8 @@ struct HostReply {
     std::string error;
 };
 
-// Sends one request line to <home>/lxtray.sock and reads the reply line.
+// Sends one request line to the host (<home>/lxtray.sock; on Windows its
+// named pipe, checked to be our own user's) and reads the reply line.
 HostReply askHost(const std::string& request);
 
 }  // namespace lxsuite::tool

@@ -1,5 +1,5 @@
 // How the tool reaches a user's history: through the plug-in's exported
-// query interface only (liblxappaware.so, entry openQuerySessionEx), as any
+// query interface only (lxappaware, entry openQuerySessionEx), as any
 // other module of the suite would.
 #pragma once
 #include <string>

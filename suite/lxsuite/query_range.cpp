@@ -1,21 +1,23 @@
 #include "query_range.h"
 
 #include <charconv>
+#include <chrono>
 #include <ctime>
+
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 
 int64_t nowMs() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 std::string localTime(int64_t ms) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
     char text[32];
-    if (!::localtime_r(&seconds, &tm) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm) == 0) return "?";
+    if (!localCalendarTime(seconds, tm) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm) == 0) return "?";
     return text;
 }
 

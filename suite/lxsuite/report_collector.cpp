@@ -7,6 +7,7 @@
 #include "platform/time.h"
 #include "query_access.h"
 #include "query_range.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -46,7 +47,7 @@ int64_t bucketAfter(int64_t at, bool hourly) {
     if (hourly) return (at / kHourMs + 1) * kHourMs - (at < 0 && at % kHourMs ? kHourMs : 0);
     std::time_t seconds = static_cast<std::time_t>(at / 1000);
     std::tm tm{};
-    if (!::localtime_r(&seconds, &tm)) return at + kDayMs;
+    if (!localCalendarTime(seconds, tm)) return at + kDayMs;
     tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
     tm.tm_mday += 1;
     tm.tm_isdst = -1;

@@ -1,13 +1,12 @@
 #include "report_csv.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
 #include "file_output.h"
 #include "query_range.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -117,10 +116,7 @@ std::vector<ReportCsv::File> ReportCsv::files() const {
 }
 
 std::vector<std::string> ReportCsv::write(const std::string& folder, std::string& error) const {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot create " + folder + ": " + std::strerror(errno);
-        return {};
-    }
+    if (!createOwnerFolder(folder, error)) return {};
     std::vector<std::string> written;
     for (const auto& file : files()) {
         const std::string path = folder + "/" + file.name;

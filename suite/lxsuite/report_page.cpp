@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "query_range.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
@@ -21,7 +22,7 @@ std::string formatLocal(int64_t ms, const char* format) {
     std::time_t seconds = static_cast<std::time_t>(ms / 1000);
     std::tm tm{};
     char text[32];
-    if (!::localtime_r(&seconds, &tm) || std::strftime(text, sizeof text, format, &tm) == 0) return "?";
+    if (!localCalendarTime(seconds, tm) || std::strftime(text, sizeof text, format, &tm) == 0) return "?";
     return text;
 }
 

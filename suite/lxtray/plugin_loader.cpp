@@ -1,17 +1,15 @@
 #include "plugin_loader.h"
 
-#include <dlfcn.h>
-
 #include <lxsuite/base.h>
 
+#include "platform/module.h"
 #include "suite_exports.h"
 
 namespace lxsuite::tray {
 
 PluginLoad loadAppAwarePlugin(const std::string& moduleDir) {
     PluginLoad result;
-    auto loadLibrary =
-        reinterpret_cast<LoadLXLibraryFn>(loadedModuleExport(moduleDir, "liblxbase.so", "loadLXLibrary"));
+    auto loadLibrary = reinterpret_cast<LoadLXLibraryFn>(loadedModuleExport(moduleDir, "lxbase.dll", "loadLXLibrary"));
     if (!loadLibrary) {
         result.error = "base library has no loadLXLibrary";
         return result;
@@ -25,7 +23,8 @@ PluginLoad loadAppAwarePlugin(const std::string& moduleDir) {
                                                          : "plug-in could not be loaded";
         return result;
     }
-    auto create = reinterpret_cast<hub::CreatePluginFn>(::dlsym(module, "CreateAppAwarePlugin"));
+    auto create =
+        reinterpret_cast<hub::CreatePluginFn>(lxappaware::platform::findExport(module, "CreateAppAwarePlugin"));
     if (!create) {
         result.error = "plug-in has no CreateAppAwarePlugin";
         return result;

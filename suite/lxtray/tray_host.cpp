@@ -1,10 +1,5 @@
 #include "tray_host.h"
 
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 
@@ -14,9 +9,11 @@
 
 #include "command_handler.h"
 #include "common/module_set.h"
+#include "common/process_id.h"
 #include "common/suite_home.h"
 #include "control_socket.h"
 #include "host_lock.h"
+#include "host_os.h"
 #include "plugin_loader.h"
 #include "process_visibility.h"
 #include "shutdown_signals.h"
@@ -28,11 +25,6 @@ namespace {
 
 using ShutdownUserCenterFn = bool (*)();
 
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 template <class Fn>
 auto callExport(const std::string& moduleDir, const char* file, const char* symbol) -> decltype(Fn()()) {
     auto fn = reinterpret_cast<Fn>(loadedModuleExport(moduleDir, file, symbol));
@@ -43,7 +35,7 @@ auto callExport(const std::string& moduleDir, const char* file, const char* symb
 // stored in the account file stays for the next start.
 void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
     auto shutdown =
-        reinterpret_cast<ShutdownUserCenterFn>(loadedModuleExport(moduleDir, "liblxaccount.so", "ShutdownUserCenter"));
+        reinterpret_cast<ShutdownUserCenterFn>(loadedModuleExport(moduleDir, "lxaccount.dll", "ShutdownUserCenter"));
     if (shutdown)
         shutdown();
     else if (users)
@@ -58,7 +50,7 @@ bool sayWhenOthersAreHidden(const std::string& moduleDir) {
     const std::string text = "running as " + user + ", the host sees the programs and I/O of " + user +
                              "'s processes only; run it as root or give lxtray CAP_SYS_PTRACE to see all";
     std::cerr << "lxtray: " << text << std::endl;
-    if (auto log = reinterpret_cast<WriteLogFn>(loadedModuleExport(moduleDir, "liblxbase.so", "writeLog"))) {
+    if (auto log = reinterpret_cast<WriteLogFn>(loadedModuleExport(moduleDir, "lxbase.dll", "writeLog"))) {
         const std::string line = text + "\n";
         log(2, "suite/lxtray", __LINE__, "TrayHost::run", line.c_str(), line.size());
     }
@@ -70,10 +62,9 @@ bool sayWhenOthersAreHidden(const std::string& moduleDir) {
 int TrayHost::run() {
     try {
         // A core dump would hold the seed, the database key and the login
-        // token; not dumpable also keeps other processes of the user out of
-        // its memory.
-        if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-            std::cerr << "lxtray: cannot make the process non-dumpable\n";
+        // token.
+        if (const std::string refused = protectProcessMemory(); !refused.empty()) {
+            std::cerr << "lxtray: " << refused << "\n";
             return 1;
         }
         ShutdownSignals signals;
@@ -92,9 +83,9 @@ int TrayHost::run() {
         const bool othersHidden = sayWhenOthersAreHidden(moduleDir);
         ControlSocket control(controlSocketPath());
 
-        uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "liblxaccount.so", "GetUserCenter");
+        uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "lxaccount.dll", "GetUserCenter");
         NC::INotificationCenter* notifications =
-            callExport<NC::GetNotificationCenterFn>(moduleDir, "liblxconfig.so", "GetNotificationCenter");
+            callExport<NC::GetNotificationCenterFn>(moduleDir, "lxconfig.dll", "GetNotificationCenter");
 
         PluginLoad plugin = loadAppAwarePlugin(moduleDir);
         if (plugin.unsafeFile) {
@@ -107,22 +98,17 @@ int TrayHost::run() {
             std::cerr << "lxtray: running without the plug-in: " << plugin.error << "\n";
 
         CommandHandler handler(users, notifications, othersHidden);
-        std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;
+        std::cout << "lxtray: serving " << control.path() << " (pid " << currentProcessId() << ")" << std::endl;
         for (;;) {
-            pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {control.fd(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                throw std::runtime_error("poll failed");
-            }
-            if (fds[0].revents & POLLIN) {
-                if (const int signal = signals.take()) {
-                    std::cout << "lxtray: signal " << signal << ", shutting down" << std::endl;
+            if (!control.waitForClient(signals.waitable())) {
+                if (const std::string request = signals.take(); !request.empty()) {
+                    std::cout << "lxtray: " << request << ", shutting down" << std::endl;
                     break;
                 }
+                continue;
             }
-            // A shutdown signal cuts a client short; the next round sees it.
-            if (fds[1].revents & POLLIN)
-                control.serveOne([&](const std::string& line) { return handler.handle(line); }, signals.fd());
+            // A shutdown request cuts a client short; the next round sees it.
+            control.serveOne([&](const std::string& line) { return handler.handle(line); }, signals.waitable());
         }
         stopObservers(moduleDir, users);
         if (plugin.plugin) plugin.plugin->Uninit();
