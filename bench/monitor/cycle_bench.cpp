@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -75,7 +76,7 @@ std::vector<int> listFromEnv(const char* name, std::vector<int> fallback) {
 
 }  // namespace
 
-int main() {
+int run() {
     lxbench::prepareLikeTheHost();
     Environment env;
     const std::vector<int> sizes = listFromEnv("LXAW_BENCH_SIZES", {200, 1000, 5000});
@@ -151,4 +152,15 @@ int main() {
     for (const int64_t units : seen) std::printf(" %10lld", static_cast<long long>(units));
     std::printf("\nbench resident after the last size: %.1f MiB\n", rss);
     return 0;
+}
+
+int main() {
+    // Under Wine a few thousand processes can take the machine's memory, and
+    // the database reads then fail: said, not an abort.
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "\nbench_monitor: %s\n", e.what());
+        return 1;
+    }
 }
