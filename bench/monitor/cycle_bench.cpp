@@ -1,12 +1,13 @@
 // One sampling cycle (both snapshots, attribution, exceptions, storing; the
 // window's sleep left out) with N processes on the machine, side by side in
 // the same run with what other samplers and the bare reads of the process
-// table cost where this system has them (bench_system_linux.cpp; on Windows
-// the cycle alone). Half of the added processes are one watched
-// application, half are programs the catalogue does not know, under 25
-// names. The measures take turns within each round, so that order and drift
-// show in all of them alike. Every figure is processor time (user + system)
-// of the work measured; the table gives medians and the ratios to the floor.
+// table cost on this system (bench_system_linux.cpp: top, ps and two procfs
+// floors; bench_system_windows.cpp: one floor of the native calls). Half of
+// the added processes are one watched application, half are programs the
+// catalogue does not know, under 25 names. The measures take turns within
+// each round, so that order and drift show in all of them alike. The tables
+// give medians of processor time (user + system) and of wall time of the
+// work measured, and the ratios to the floor.
 // Pin it as a user would: taskset -c 0-2 build/tests/bin/bench_monitor
 // LXAW_BENCH_SIZES (default "200 1000 5000") and LXAW_BENCH_ROUNDS (15).
 #include <algorithm>
@@ -74,6 +75,26 @@ std::vector<int> listFromEnv(const char* name, std::vector<int> fallback) {
     return values.empty() ? fallback : values;
 }
 
+// Medians of each measure and their ratios to the floor (the last measure).
+void printTable(const char* title, const std::vector<int>& sizes, const std::vector<lxbench::Comparison>& measures,
+                const std::vector<std::vector<double>>& table) {
+    std::printf("%-30s", title);
+    for (const int n : sizes) std::printf(" %10d", n);
+    std::printf("\n");
+    for (size_t i = 0; i < measures.size(); ++i) {
+        std::printf("%-30s", measures[i].name.c_str());
+        for (size_t s = 0; s < sizes.size(); ++s) std::printf(" %10.2f", table[i][s]);
+        std::printf("\n");
+    }
+    const size_t floor = measures.size() - 1;
+    const std::string floorName = measures[floor].name.substr(0, measures[floor].name.find(' '));
+    for (size_t i = 0; i < floor; ++i) {
+        std::printf("%-30s", (measures[i].name + " / " + floorName).c_str());
+        for (size_t s = 0; s < sizes.size(); ++s) std::printf(" %9.2fx", table[i][s] / table[floor][s]);
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int run() {
@@ -83,26 +104,17 @@ int run() {
     const int rounds = listFromEnv("LXAW_BENCH_ROUNDS", {15})[0];
 
     std::unique_ptr<PerfMonitor> monitor;
-    // Wall time too: under Wine the server does part of the work, in a
-    // process of its own, and processor time comes in 10 ms steps.
-    std::vector<double> cycleWall;
-    std::vector<lxbench::Comparison> measures = {
-        {"lxappaware cycle", [&] {
-             const auto wallStart = std::chrono::steady_clock::now();
-             const double start = lxbench::processCpuSeconds();
-             monitor->takeSamples();
-             const double cpu = lxbench::processCpuSeconds() - start;
-             cycleWall.push_back(
-                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
-             return cpu;
-         }}};
+    std::vector<lxbench::Comparison> measures = {{"lxappaware cycle", [&] {
+                                                      const double start = lxbench::processCpuSeconds();
+                                                      monitor->takeSamples();
+                                                      return lxbench::processCpuSeconds() - start;
+                                                  }}};
     for (auto& comparison : lxbench::systemComparisons()) measures.push_back(std::move(comparison));
 
-    std::printf("%-30s", "ms of CPU, median");
-    for (const int n : sizes) std::printf(" %10d", n);
-    std::printf("\n");
-    std::vector<std::vector<double>> table(measures.size());
-    std::vector<double> wallTable;
+    // Wall time too: under Wine the server does part of the work, in a
+    // process of its own, and processor time comes in 10 ms steps.
+    std::vector<std::vector<double>> cpuTable(measures.size());
+    std::vector<std::vector<double>> wallTable(measures.size());
     std::vector<size_t> counted;
     std::vector<int64_t> seen;
     int64_t seenBefore = 0;
@@ -113,16 +125,21 @@ int run() {
                                                 [](int64_t) {});
         monitor->takeSamples();                  // opens the database outside the measurement
         for (const auto& m : measures) m.run();  // warms the caches of each
-        cycleWall.clear();
-        std::vector<std::vector<double>> samples(measures.size());
+        std::vector<std::vector<double>> cpu(measures.size());
+        std::vector<std::vector<double>> wall(measures.size());
         for (int r = 0; r < rounds; ++r) {
             for (size_t i = 0; i < measures.size(); ++i) {
                 const size_t which = (i + static_cast<size_t>(r)) % measures.size();
-                samples[which].push_back(measures[which].run() * 1000.0);
+                const auto wallStart = std::chrono::steady_clock::now();
+                cpu[which].push_back(measures[which].run() * 1000.0);
+                wall[which].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
             }
         }
-        for (size_t i = 0; i < measures.size(); ++i) table[i].push_back(median(samples[i]));
-        wallTable.push_back(median(cycleWall));
+        for (size_t i = 0; i < measures.size(); ++i) {
+            cpuTable[i].push_back(median(cpu[i]));
+            wallTable[i].push_back(median(wall[i]));
+        }
         counted.push_back(listedProcesses());
         // A cycle that attributed nothing would measure less than one that does.
         const int64_t units = lxappaware::AppAwareDB::create("bench")->totalUsageTime("sleepers");
@@ -131,21 +148,8 @@ int run() {
         rss = lxbench::residentMiB();
         monitor.reset();
     }
-    for (size_t i = 0; i < measures.size(); ++i) {
-        std::printf("%-30s", measures[i].name.c_str());
-        for (size_t s = 0; s < sizes.size(); ++s) std::printf(" %10.2f", table[i][s]);
-        std::printf("\n");
-    }
-    std::printf("%-30s", "lxappaware cycle, ms of wall");
-    for (const double wall : wallTable) std::printf(" %10.2f", wall);
-    std::printf("\n");
-    const size_t floor = measures.size() - 1;
-    const std::string floorName = measures[floor].name.substr(0, measures[floor].name.find(' '));
-    for (size_t i = 0; i < floor; ++i) {
-        std::printf("%-30s", (measures[i].name + " / " + floorName).c_str());
-        for (size_t s = 0; s < sizes.size(); ++s) std::printf(" %9.2fx", table[i][s] / table[floor][s]);
-        std::printf("\n");
-    }
+    printTable("ms of CPU, median", sizes, measures, cpuTable);
+    printTable("ms of wall time, median", sizes, measures, wallTable);
     std::printf("%-30s", "processes counted");
     for (const size_t c : counted) std::printf(" %10llu", static_cast<unsigned long long>(c));
     std::printf("\n%-30s", "cycles that saw the sleepers");
