@@ -21,13 +21,13 @@ std::string catalogJson(const std::vector<CatalogEntry>& entries);
 // Larger files are not a catalogue.
 constexpr int64_t kMaxCatalogBytes = 64 * 1024 * 1024;
 
+// Whether an executable's path is absolute on this system: "/..." on Linux;
+// "C:\..." (or "C:/...") and "\\server\..." on Windows.
+bool isAbsoluteExecutablePath(std::string_view path);
+
 // The whole text of the catalogue file at `path`; false when it is missing,
 // not a regular file or too large to be a catalogue.
 bool readCatalogText(const std::string& path, std::string& text);
-
-// Whether an executable's path is absolute on this system ("/usr/bin/x";
-// on Windows "C:\x" or "\\server\x"): a relative one names no file.
-bool isAbsolutePath(const std::string& path);
 
 // The applications of the file at `path`; none when it is missing, too large
 // or malformed.

@@ -10,6 +10,8 @@ namespace lxsuite::catalog {
 
 using lxappaware::platform::UniqueFd;
 
+bool isAbsoluteExecutablePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
 bool readCatalogText(const std::string& path, std::string& text) {
     text.clear();
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -27,6 +29,5 @@ bool readCatalogText(const std::string& path, std::string& text) {
     }
 }
 
-bool isAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 }  // namespace lxsuite::catalog

@@ -21,6 +21,8 @@ TEST(CatalogWindowsPaths, KeepsAbsoluteExecutablesOnly) {
         {"\\app.exe", false},  // the current drive's root: no drive named
         {"C:app.exe", false},  // relative to the current folder of C:
         {"1:\\app.exe", false},
+        {"/usr/bin/app", false},
+        {"\\\\\\app.exe", false},  // three separators name no server
         {"", false},
     };
     for (const Case& c : cases) {
