@@ -11,8 +11,8 @@ namespace lxsuite {
 
 namespace {
 
-// The SID of the user this process runs as, in its text form; "" if unknown.
-std::wstring currentUserSid() {
+// The TOKEN_USER of this process, empty if unknown.
+std::vector<unsigned char> currentTokenUser() {
     HANDLE raw = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
     const UniqueHandle token(raw);
@@ -21,8 +21,15 @@ std::wstring currentUserSid() {
     if (size == 0) return {};
     std::vector<unsigned char> buffer(size);
     if (!::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) return {};
+    return buffer;
+}
+
+// The SID of the user this process runs as, in its text form; "" if unknown.
+std::wstring currentUserSid() {
+    const std::vector<unsigned char> user = currentTokenUser();
+    if (user.empty()) return {};
     wchar_t* text = nullptr;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) return {};
+    if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, &text)) return {};
     std::wstring sid(text);
     ::LocalFree(text);
     return sid;
@@ -30,14 +37,13 @@ std::wstring currentUserSid() {
 
 }  // namespace
 
-OwnerOnlySecurity::OwnerOnlySecurity() {
+OwnerOnlySecurity::OwnerOnlySecurity(Owner owner) {
     const std::wstring sid = currentUserSid();
     if (sid.empty()) return;
     // Protected DACL: one entry, full access for the user, inherited by what
     // is created inside a folder made with it.
-    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + sid + L")";
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_,
-                                                                nullptr)) {
+    const std::wstring sddl = (owner == Owner::User ? L"O:" + sid : std::wstring()) + L"D:P(A;OICI;FA;;;" + sid + L")";
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr)) {
         descriptor_ = nullptr;
         return;
     }
@@ -48,6 +54,12 @@ OwnerOnlySecurity::OwnerOnlySecurity() {
 
 OwnerOnlySecurity::~OwnerOnlySecurity() {
     if (descriptor_) ::LocalFree(descriptor_);
+}
+
+bool isCurrentUser(PSID sid) {
+    const std::vector<unsigned char> user = currentTokenUser();
+    return sid && !user.empty() && ::IsValidSid(sid) &&
+           ::EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) != 0;
 }
 
 }  // namespace lxsuite

@@ -8,7 +8,11 @@ namespace lxsuite {
 
 class OwnerOnlySecurity {
 public:
-    OwnerOnlySecurity();
+    // Who owns what is made with it: the creator's default owner, or the
+    // user by name, so that a client can tell the host's pipe from one that
+    // another user made under the same name.
+    enum class Owner { Default, User };
+    explicit OwnerOnlySecurity(Owner owner = Owner::Default);
     ~OwnerOnlySecurity();
     OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
     OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
@@ -21,5 +25,8 @@ private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
     SECURITY_ATTRIBUTES attributes_{};
 };
+
+// Whether `sid` is the user this process runs as.
+bool isCurrentUser(PSID sid);
 
 }  // namespace lxsuite

@@ -21,6 +21,7 @@ std::string suiteHome() {
 
 std::string configDir() { return suiteHome() + "/Config"; }
 std::string logsDir() { return suiteHome() + "/Logs"; }
+std::string logFile() { return logsDir() + "/lxsuite.log"; }
 std::string eventsDir() { return suiteHome() + "/Events"; }
 std::string controlSocketPath() { return suiteHome() + "/lxtray.sock"; }
 std::string hostLockPath() { return suiteHome() + "/lxtray.lock"; }

@@ -15,6 +15,7 @@ namespace lxsuite {
 std::string suiteHome();
 std::string configDir();  // <home>/Config
 std::string logsDir();    // <home>/Logs
+std::string logFile();    // <home>/Logs/lxsuite.log, the log of every module
 std::string eventsDir();  // <home>/Events
 std::string controlSocketPath();
 std::string hostLockPath();

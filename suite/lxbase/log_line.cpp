@@ -23,7 +23,7 @@ std::string localTimestamp() {
 
 }  // namespace
 
-std::string logFilePath() { return logsDir() + "/lxsuite.log"; }
+std::string logFilePath() { return logFile(); }
 
 std::string levelName(int32_t level) {
     switch (level) {

@@ -51,7 +51,7 @@ std::vector<CatalogEntry> parseCatalog(std::string_view text) {
         e.version = stringMember(item, "version");
         e.dataFolders = stringList(item, "dataFolders");
         for (auto& path : stringList(item, "executables"))
-            if (!path.empty() && path.front() == '/') e.executables.push_back(std::move(path));
+            if (isAbsoluteExecutablePath(path)) e.executables.push_back(std::move(path));
         entries.push_back(std::move(e));
     }
     return entries;

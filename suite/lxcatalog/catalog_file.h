@@ -21,6 +21,10 @@ std::string catalogJson(const std::vector<CatalogEntry>& entries);
 // Larger files are not a catalogue.
 constexpr int64_t kMaxCatalogBytes = 64 * 1024 * 1024;
 
+// Whether an executable's path is absolute on this system: "/..." on Linux;
+// "C:\..." (or "C:/...") and "\\server\..." on Windows.
+bool isAbsoluteExecutablePath(std::string_view path);
+
 // The whole text of the catalogue file at `path`; false when it is missing,
 // not a regular file or too large to be a catalogue.
 bool readCatalogText(const std::string& path, std::string& text);

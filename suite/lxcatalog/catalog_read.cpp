@@ -10,6 +10,8 @@ namespace lxsuite::catalog {
 
 using lxappaware::platform::UniqueFd;
 
+bool isAbsoluteExecutablePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
 bool readCatalogText(const std::string& path, std::string& text) {
     text.clear();
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -26,5 +28,6 @@ bool readCatalogText(const std::string& path, std::string& text) {
         if (text.size() > static_cast<size_t>(kMaxCatalogBytes)) return false;
     }
 }
+
 
 }  // namespace lxsuite::catalog

@@ -6,6 +6,14 @@
 
 namespace lxsuite::catalog {
 
+bool isAbsoluteExecutablePath(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+        path[1] == ':' && separator(path[2]))
+        return true;
+    return path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+}
+
 bool readCatalogText(const std::string& path, std::string& text) {
     text.clear();
     const DWORD attributes = ::GetFileAttributesW(toWide(path).c_str());
@@ -19,5 +27,6 @@ bool readCatalogText(const std::string& path, std::string& text) {
     text = std::move(*bytes);
     return true;
 }
+
 
 }  // namespace lxsuite::catalog

@@ -7,17 +7,10 @@
 #include "commands.h"
 #include "common/suite_home.h"
 #include "common/threshold_document.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
-
-// Where "%appdata%" points for the data folders of scanned packages.
-std::string appDataFolder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/') return config;
-    const char* home = std::getenv("HOME");
-    return home && home[0] == '/' ? std::string(home) + "/.config" : std::string();
-}
 
 // How many of `ids` the threshold configuration leaves unwatched.
 std::string notWatched(const std::vector<std::string>& ids) {

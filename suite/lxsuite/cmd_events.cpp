@@ -6,34 +6,23 @@
 #include <limits>
 #include <optional>
 #include <memory>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
 #include "commands.h"
 #include "exception_kind.h"
-#include "range_options.h"
+#include "query_range.h"
 #include "table.h"
 #include "event_log_file.h"
 #include "lxaccount/account_file.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 namespace {
 
 using nlohmann::json;
-
-std::string osUserName() {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
-}
 
 // Read as the user centre reads it, so both name the same log.
 std::string boundUserName() { return account::readAccountState().boundUser; }
@@ -122,7 +111,7 @@ int listEvents(EventsOptions options) {
     }
     std::string& user = options.user;
     if (user.empty()) user = boundUserName();
-    if (user.empty()) user = osUserName();
+    if (user.empty()) user = account::osUserName();
     if (!eventlog::isSafeUserName(user)) {
         std::cerr << "lxsuite: events: not a valid user name: '" << printable(user) << "'\n";
         return 2;

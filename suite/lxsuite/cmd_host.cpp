@@ -1,12 +1,6 @@
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,6 +12,7 @@
 #include "common/suite_home.h"
 #include "lxaccount/account_file.h"
 #include "host_client.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 
@@ -36,14 +31,21 @@ bool isNotificationId(const std::string& text) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// The host says processes=own-user when other users' processes are closed
+// to it.
+void sayWhatTheHostSees(const std::string& statusLine) {
+    const std::string mark = " processes=own-user";
+    const size_t at = statusLine.find(mark);
+    if (at == std::string::npos || (at + mark.size() < statusLine.size() && statusLine[at + mark.size()] != ' '))
+        return;
+    std::cout << "the host sees only its own user's processes: other users' programs are not recorded"
+                 " (run it as root or give lxtray CAP_SYS_PTRACE)\n";
+}
+
 int start() {
-    char self[PATH_MAX];
-    if (!::realpath("/proc/self/exe", self)) return fail("start: cannot find this program's folder");
-    std::string host(self);
-    host = host.substr(0, host.find_last_of('/')) + "/lxtray";
-    char* const argv[] = {const_cast<char*>("lxtray"), nullptr};
-    ::execv(host.c_str(), argv);
-    return fail("start: cannot run " + host + ": " + std::strerror(errno));
+    std::string error;
+    const int code = runHostProgram(error);
+    return error.empty() ? code : fail("start: " + error);
 }
 
 int printReply(const std::string& command, const HostReply& reply);
@@ -60,27 +62,33 @@ int askHostTo(const std::string& command, const std::string& argument, int reply
 int printReply(const std::string& command, const HostReply& reply) {
     if (reply.line.rfind("ok", 0) == 0 && (reply.line.size() == 2 || reply.line[2] == ' ')) {
         std::cout << (reply.line.size() > 3 ? reply.line.substr(3) : std::string("ok")) << "\n";
+        if (command == "status") sayWhatTheHostSees(reply.line);
         return 0;
     }
     const std::string reason = reply.line.rfind("error ", 0) == 0 ? reply.line.substr(6) : reply.line;
     return fail(command + ": " + reason);
 }
 
+// The suite's paths are UTF-8 on every system.
+std::filesystem::path pathOf(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
 // One line per history in the suite home: whose, where, how large.
 void printHistories() {
     std::error_code error;
-    const std::filesystem::path documents = std::filesystem::path(suiteHome()) / "Documents";
-    std::vector<std::filesystem::path> files;
-    for (const auto& account : std::filesystem::directory_iterator(documents, error)) {
-        const std::filesystem::path file = account.path() / "appaware" / "appaware.dat";
-        if (std::filesystem::is_regular_file(file, error)) files.push_back(file);
+    const std::string documents = suiteHome() + "/Documents";
+    std::vector<std::string> users;
+    for (const auto& account : std::filesystem::directory_iterator(pathOf(documents), error)) {
+        const std::u8string name = account.path().filename().u8string();
+        const std::string user(name.begin(), name.end());
+        if (isRegularFile(documents + "/" + user + "/appaware/appaware.dat")) users.push_back(user);
     }
-    std::sort(files.begin(), files.end());
-    if (files.empty()) std::cout << "no history in " << documents.string() << "\n";
-    for (const auto& file : files) {
-        const uintmax_t bytes = std::filesystem::file_size(file, error);
-        std::cout << "history of " << printable(file.parent_path().parent_path().filename().string()) << ": "
-                  << printable(file.string()) << " (" << (error ? 0 : (bytes + 1023) / 1024) << " KiB)\n";
+    std::sort(users.begin(), users.end());
+    if (users.empty()) std::cout << "no history in " << printable(documents) << "\n";
+    for (const std::string& user : users) {
+        const std::string file = documents + "/" + user + "/appaware/appaware.dat";
+        const uintmax_t bytes = std::filesystem::file_size(pathOf(file), error);
+        std::cout << "history of " << printable(user) << ": " << printable(file) << " ("
+                  << (error ? 0 : (bytes + 1023) / 1024) << " KiB)\n";
     }
 }
 

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 #include "file_output.h"
 #include "command_line.h"
 #include "commands.h"
+#include "tool_system.h"
 
 namespace lxsuite::tool {
 
@@ -31,7 +30,7 @@ bool createFolders(std::string& error) {
         }
     }
     // The home holds the seed and the control socket: ours alone.
-    if (::chmod(home.c_str(), 0700) != 0) {
+    if (!restrictToOwner(home)) {
         error = "cannot restrict " + home;
         return false;
     }
@@ -49,8 +48,7 @@ bool createFile(const std::string& path, const std::string& contents, std::strin
 
 bool writeDefaultConfig(std::string& error) {
     const std::string path = configDir() + "/appaware.xml";
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return true;
+    if (pathExists(path)) return true;
 
     std::string scanError;
     std::vector<std::string> appIds = scanCatalog(scanError);

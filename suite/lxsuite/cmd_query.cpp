@@ -1,51 +1,30 @@
 // lxsuite query: reads the application-awareness history of a user through
-// the plug-in's exported query interface only (liblxappaware.so, entry
+// the plug-in's exported query interface only (lxappaware, entry
 // openQuerySessionEx), as any other module of the suite would.
-#include <dlfcn.h>
-
-#include <charconv>
 #include <cstdint>
-#include <ctime>
-#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 
 #include <lxappaware/query.h>
-#include <lxsuite/usercenter.h>
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
 #include "commands.h"
+#include "common/suite_home.h"
 #include "common/threshold_document.h"
 #include "exception_kind.h"
-#include "range_options.h"
+#include "query_access.h"
+#include "query_range.h"
 #include "table.h"
-#include "common/module_file.h"
-#include "common/module_set.h"
-#include "common/suite_home.h"
 
 namespace lxsuite::tool {
 namespace {
 
 using nlohmann::json;
-
-constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-
-// Texts come from the catalogue and the history: keep them from steering the terminal.
-std::string printable(const char* text) {
-    std::string out = text ? text : "";
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
-}
-
-std::string textOf(const char* text) { return text ? text : ""; }
 
 struct Options {
     std::string app;   // APP of the subcommands that take one
@@ -54,65 +33,6 @@ struct Options {
     bool json = false;
     RangeOptions range;
 };
-
-// A time range [start, end); end kNoEnd when open.
-struct Range {
-    int64_t start = 0;
-    int64_t end = kNoEnd;
-    // An open end reaches as far as 64 bits allow from a start before 1970 too.
-    int64_t span() const {
-        if (end == kNoEnd) return start < 0 ? kNoEnd : kNoEnd - start;
-        return end - start;  // end > start, checked when parsed
-    }
-};
-
-Range rangeOf(const Options& options, int32_t defaultDays) {
-    Range range;
-    if (options.range.from) {
-        range.start = *options.range.from;
-        if (options.range.to) range.end = *options.range.to;
-    } else {
-        range.start = nowMs() - static_cast<int64_t>(options.range.days.value_or(defaultDays)) * kDayMs;
-    }
-    return range;
-}
-
-// The user the suite is bound to, as the plug-in names its history.
-std::string boundUser(const std::string& moduleFolder) {
-    const std::string path = moduleFolder + "/liblxaccount.so";
-    void* account = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (!account) return {};
-    void* symbol = ::dlsym(account, "GetUserCenter");
-    ::dlclose(account);  // drops only the count RTLD_NOLOAD took
-    if (!symbol) return {};
-    auto* centre = reinterpret_cast<uc::GetUserCenterFn>(symbol)();
-    if (!centre) return {};
-    // The centre keeps the object; ours is the reference we take here.
-    const auto user = LX::RefPtr<uc::IUser>(centre->currentUser());
-    return user ? textOf(user->userName()) : std::string();
-}
-
-// The plug-in's extended entry, after the suite modules it relies on.
-lxappaware::OpenQuerySessionExFn loadQueryEntry(const std::string& folder, std::string& error) {
-    if (!lxsuite::loadSuiteModules(folder, error)) return nullptr;
-    // Checked as every module; never closed: the objects it hands out run its
-    // code until the process ends.
-    const ModuleLoad plugin = loadVerifiedModule(folder, "lxappaware.dll");
-    if (!plugin.handle) {
-        error = plugin.error;
-        return nullptr;
-    }
-    void* library = plugin.handle;
-    const std::string path = folder + "/liblxappaware.so";
-    void* entry = ::dlsym(library, "openQuerySessionEx");
-    if (!entry) error = path + " has no openQuerySessionEx";
-    return reinterpret_cast<lxappaware::OpenQuerySessionExFn>(entry);
-}
-
-template <class T>
-LX::RefPtr<T> adopt(T* object) {
-    return LX::RefPtr<T>::adopt(object);
-}
 
 void emit(const Options& options, const json& document, const Table& table) {
     if (options.json) {
@@ -306,21 +226,21 @@ int runSubcommand(const std::string& name, const Options& options, lxappaware::P
     const int32_t days = options.range.days.value_or(30);
 
     if (name == "scores") {
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         auto scores = adopt(range.end == kNoEnd ? session.getSystemScores(range.start)
                                                 : session.getSystemScoresInRange(range.start, range.span()));
         printScores(options, *scores);
     } else if (name == "top-usage") {
         printUsage(options, *adopt(session.getTopAppUsageTimes(days)));
     } else if (name == "usage") {
-        printUsage(options, *adopt(session.getAppUsageTimes(rangeOf(options, 30).start)));
+        printUsage(options, *adopt(session.getAppUsageTimes(rangeOf(options.range, 30).start)));
     } else if (name == "app-exceptions") {
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         printCount(options, json::object(),
                    windowed ? session.getAppExceptionCount(days)
                             : session.getAppExceptionCountInRange(range.start, range.span()));
     } else if (name == "system-exceptions") {
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         printSystemExceptions(options, windowed
                                            ? *adopt(session.getSystemExceptions(days))
                                            : *adopt(session.getSystemExceptionsInRange(range.start, range.span())));
@@ -330,28 +250,22 @@ int runSubcommand(const std::string& name, const Options& options, lxappaware::P
         int64_t type = 0;
         if (!parseInt(options.type, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), type))
             throw UsageError("TYPE must be a number");
-        const Range range = rangeOf(options, 30);
+        const Range range = rangeOf(options.range, 30);
         const int32_t count =
             session.getAppExceptionTypeCount(app, static_cast<int32_t>(type), range.start, range.span());
         printCount(options, {{"appId", textOf(app)}, {"type", type}}, count);
     } else if (name == "usage-of") {
         printOneUsage(options, *adopt(session.getAppUsageTime(app)));
     } else if (name == "diagnostics") {
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         // The operation's range is closed; stop one millisecond short of the end.
         const int64_t span = range.end == kNoEnd ? range.span() : range.span() - 1;
         printDiagnostics(options, *adopt(session.getAppDiagnostics(app, range.start, span)));
     } else {  // runs
-        const Range range = rangeOf(options, 1);
+        const Range range = rangeOf(options.range, 1);
         printRuns(options, *adopt(session.getProcRunData(app, range.start, range.span())));
     }
     return 0;
-}
-
-// Where the plug-in keeps the history of `user`.
-bool historyExists(const std::string& user) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(suiteHome() + "/Documents/" + user + "/appaware/appaware.dat", error);
 }
 
 int runQuery(Options options, const SubcommandShape& shape) {

@@ -4,11 +4,8 @@
 #include <iostream>
 #include <vector>
 
+#include "common/suite_version.h"
 #include "help_formatter.h"
-
-#ifndef LXSUITE_VERSION
-#error "the build defines LXSUITE_VERSION"
-#endif
 
 namespace lxsuite::tool {
 
@@ -46,7 +43,7 @@ std::string printable(std::string text) {
 CommandLine::CommandLine()
     : app_(std::make_unique<CLI::App>("The lxsuite tool: sets up, runs and reads the suite.", "lxsuite")) {
     app_->formatter(std::make_shared<HelpFormatter>());
-    app_->set_version_flag("--version", std::string("lxsuite ") + LXSUITE_VERSION, "print the version and exit");
+    app_->set_version_flag("--version", std::string("lxsuite ") + lxsuite::kSuiteVersion, "print the version and exit");
     app_->set_help_flag("-h,--help", "print this help and exit");
     app_->require_subcommand(1);
     app_->footer("Every command takes --help.");

@@ -17,6 +17,8 @@ void addSettingsCommands(CommandLine& cli);  // settings [list | set | get | uns
 void addCatalogCommands(CommandLine& cli);   // catalog scan
 void addEventsCommands(CommandLine& cli);    // events
 void addQueryCommands(CommandLine& cli);     // query SUBCOMMAND
+void addReportCommands(CommandLine& cli);    // report
+void addServiceCommands(CommandLine& cli);   // service install | uninstall | status
 
 // "lxsuite: <text>" on standard error; returns `code`.
 int fail(const std::string& text, int code = 1);

@@ -1,11 +1,5 @@
 #include "file_output.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include <openssl/rand.h>
@@ -34,26 +28,6 @@ std::string hex(const std::vector<unsigned char>& bytes) {
 
 bool writeFileAtomically(const std::string& path, const std::string& contents, mode_t mode, std::string& error) {
     return lxsuite::replaceFileAtomically(path, contents, error, mode);
-}
-
-bool createFileIfMissing(const std::string& path, const std::string& contents, mode_t mode, bool& created,
-                         std::string& error) {
-    created = false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        if (errno == EEXIST) return true;
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = lxsuite::writeAllBytes(fd, contents);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path;
-        ::unlink(path.c_str());
-        return false;
-    }
-    created = true;
-    return true;
 }
 
 std::string randomHex(size_t count) {

@@ -9,11 +9,6 @@ namespace lxsuite::tool {
 // new file, never a part. false with `error` set.
 bool writeFileAtomically(const std::string& path, const std::string& contents, mode_t mode, std::string& error);
 
-// Creates `path` with `contents` only when it does not exist yet. Returns
-// false with `error` set on failure; `created` says whether it was written.
-bool createFileIfMissing(const std::string& path, const std::string& contents, mode_t mode, bool& created,
-                         std::string& error);
-
 // `count` random bytes as lower-case hex; "" when no randomness is available.
 std::string randomHex(size_t count);
 // A random UUID (version 4); "" when no randomness is available.

@@ -5,7 +5,7 @@
 namespace lxsuite::tool {
 
 HelpFormatter::HelpFormatter() {
-    label("Usage", "usage");
+    // CLI11's own "Usage:" stays: help2man finds the synopsis by it.
     label("SUBCOMMAND", "COMMAND");
     label("SUBCOMMANDS", "COMMAND");
     label("Positionals", "Operands");

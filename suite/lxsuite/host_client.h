@@ -13,7 +13,8 @@ struct HostReply {
 // How long the host may take to reply when nothing longer is asked for.
 constexpr int kHostReplySeconds = 90;
 
-// Sends one request line to <home>/lxtray.sock and reads the reply line,
+// Sends one request line to the host (<home>/lxtray.sock; on Windows its
+// named pipe, checked to be our own user's) and reads the reply line,
 // waiting at most `replySeconds`.
 HostReply askHost(const std::string& request, int replySeconds = kHostReplySeconds);
 

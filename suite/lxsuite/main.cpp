@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     try {
         CommandLine cli;
         for (auto add : {addInitCommands, addConfigCommands, addHostCommands, addSettingsCommands, addCatalogCommands,
-                         addEventsCommands, addQueryCommands})
+                         addEventsCommands, addQueryCommands, addReportCommands, addServiceCommands})
             add(cli);
         return cli.run(argc, argv);
     } catch (const std::exception& e) {

@@ -11,7 +11,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/linux/unique_fd.h"
+
 namespace lxsuite::tray {
+
+using lxappaware::platform::UniqueFd;
 
 namespace {
 
@@ -110,28 +114,53 @@ void sendReply(int fd, std::string reply, int interruptFd, Clock::time_point dea
 
 }  // namespace
 
-ControlSocket::ControlSocket(std::string path) : path_(std::move(path)) {
-    const sockaddr_un address = socketAddress(path_);
-    removeStaleSocket(path_, address);
-    listener_ = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener_) throw std::runtime_error(std::string("socket failed: ") + std::strerror(errno));
+struct ControlSocket::State {
+    std::string path;
+    UniqueFd listener;
+};
+
+ControlSocket::ControlSocket(std::string path) : state_(std::make_unique<State>()) {
+    state_->path = std::move(path);
+    const std::string& socketPath = state_->path;
+    UniqueFd& listener = state_->listener;
+    const sockaddr_un address = socketAddress(socketPath);
+    removeStaleSocket(socketPath, address);
+    listener = UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener) throw std::runtime_error(std::string("socket failed: ") + std::strerror(errno));
     // Called before any thread exists, so the umask change affects nobody else.
     const mode_t previous = ::umask(0177);
-    const int bound = ::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bound = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const int bindError = errno;
     ::umask(previous);
-    if (bound != 0) throw std::runtime_error("cannot bind " + path_ + ": " + std::strerror(bindError));
-    if (::chmod(path_.c_str(), 0600) != 0 || ::listen(listener_.get(), 16) != 0) {
+    if (bound != 0) throw std::runtime_error("cannot bind " + socketPath + ": " + std::strerror(bindError));
+    if (::chmod(socketPath.c_str(), 0600) != 0 || ::listen(listener.get(), 16) != 0) {
         const int error = errno;
-        ::unlink(path_.c_str());
-        throw std::runtime_error("cannot listen on " + path_ + ": " + std::strerror(error));
+        ::unlink(socketPath.c_str());
+        throw std::runtime_error("cannot listen on " + socketPath + ": " + std::strerror(error));
     }
 }
 
-ControlSocket::~ControlSocket() { ::unlink(path_.c_str()); }
+ControlSocket::~ControlSocket() { ::unlink(state_->path.c_str()); }
 
-void ControlSocket::serveOne(const std::function<std::string(const std::string&)>& handler, int interruptFd) {
-    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+const std::string& ControlSocket::path() const { return state_->path; }
+
+bool ControlSocket::waitForClient(intptr_t interrupt) {
+    const int interruptFd = static_cast<int>(interrupt);
+    for (;;) {
+        pollfd fds[2] = {{interruptFd, POLLIN, 0}, {state_->listener.get(), POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("poll failed");
+        }
+        // A shutdown request goes before any client.
+        if (fds[0].revents & POLLIN) return false;
+        if (fds[1].revents & POLLIN) return true;
+    }
+}
+
+void ControlSocket::serveOne(const Handler& handler, intptr_t interrupt) {
+    const int interruptFd = static_cast<int>(interrupt);
+    UniqueFd client(::accept4(state_->listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!client) return;
     const bool ours = peerIsOurUser(client.get());
     std::string line;

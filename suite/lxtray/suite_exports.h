@@ -4,7 +4,8 @@
 
 namespace lxsuite::tray {
 
-// `symbol` of the loaded module file `fileName` in `moduleDir`, or null.
-void* loadedModuleExport(const std::string& moduleDir, const char* fileName, const char* symbol);
+// `symbol` of the loaded suite module `suiteName` ("lxaccount.dll", the file
+// of this system) in `moduleDir`, or null.
+void* loadedModuleExport(const std::string& moduleDir, const char* suiteName, const char* symbol);
 
 }  // namespace lxsuite::tray

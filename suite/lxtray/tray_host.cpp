@@ -1,23 +1,22 @@
 #include "tray_host.h"
 
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 
+#include <lxsuite/base.h>
 #include <lxsuite/notification.h>
 #include <lxsuite/usercenter.h>
 
 #include "command_handler.h"
 #include "common/module_set.h"
+#include "common/process_id.h"
 #include "common/suite_home.h"
 #include "common/threshold_document.h"
 #include "control_socket.h"
 #include "host_lock.h"
+#include "host_os.h"
 #include "plugin_loader.h"
+#include "process_visibility.h"
 #include "shutdown_signals.h"
 #include "suite_exports.h"
 
@@ -26,11 +25,6 @@ namespace lxsuite::tray {
 namespace {
 
 using ShutdownUserCenterFn = bool (*)();
-
-bool isDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 template <class Fn>
 auto callExport(const std::string& moduleDir, const char* file, const char* symbol) -> decltype(Fn()()) {
@@ -42,11 +36,26 @@ auto callExport(const std::string& moduleDir, const char* file, const char* symb
 // stored in the account file stays for the next start.
 void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
     auto shutdown =
-        reinterpret_cast<ShutdownUserCenterFn>(loadedModuleExport(moduleDir, "liblxaccount.so", "ShutdownUserCenter"));
+        reinterpret_cast<ShutdownUserCenterFn>(loadedModuleExport(moduleDir, "lxaccount.dll", "ShutdownUserCenter"));
     if (shutdown)
         shutdown();
     else if (users)
         users->unbindDevice();
+}
+
+// Said once here rather than per process by the plug-in, whose lines stay
+// as they are.
+bool sayWhenOthersAreHidden(const std::string& moduleDir) {
+    if (probeProcessVisibility() == ProcessVisibility::All) return false;
+    const std::string user = effectiveUserName();
+    const std::string text = "running as " + user + ", the host sees the programs and I/O of " + user +
+                             "'s processes only; run it as root or give lxtray CAP_SYS_PTRACE to see all";
+    std::cerr << "lxtray: " << text << std::endl;
+    if (auto log = reinterpret_cast<WriteLogFn>(loadedModuleExport(moduleDir, "lxbase.dll", "writeLog"))) {
+        const std::string line = text + "\n";
+        log(2, "suite/lxtray", __LINE__, "TrayHost::run", line.c_str(), line.size());
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,10 +63,9 @@ void stopObservers(const std::string& moduleDir, uc::IUserCenter* users) {
 int TrayHost::run() {
     try {
         // A core dump would hold the seed, the database key and the login
-        // token; not dumpable also keeps other processes of the user out of
-        // its memory.
-        if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-            std::cerr << "lxtray: cannot make the process non-dumpable\n";
+        // token.
+        if (const std::string refused = protectProcessMemory(); !refused.empty()) {
+            std::cerr << "lxtray: " << refused << "\n";
             return 1;
         }
         ShutdownSignals signals;
@@ -66,17 +74,19 @@ int TrayHost::run() {
             return 1;
         }
         const HostLock lock(hostLockPath());
+        std::cout << "lxtray: suite home " << suiteHome() << ", log " << logFile() << std::endl;
         const std::string moduleDir = programModuleDirectory();
         std::string error;
         if (!loadSuiteModules(moduleDir, error)) {
             std::cerr << "lxtray: " << error << "\n";
             return 1;
         }
+        const bool othersHidden = sayWhenOthersAreHidden(moduleDir);
         ControlSocket control(controlSocketPath());
 
-        uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "liblxaccount.so", "GetUserCenter");
+        uc::IUserCenter* users = callExport<uc::GetUserCenterFn>(moduleDir, "lxaccount.dll", "GetUserCenter");
         NC::INotificationCenter* notifications =
-            callExport<NC::GetNotificationCenterFn>(moduleDir, "liblxconfig.so", "GetNotificationCenter");
+            callExport<NC::GetNotificationCenterFn>(moduleDir, "lxconfig.dll", "GetNotificationCenter");
 
         PluginLoad plugin = loadAppAwarePlugin(moduleDir);
         if (plugin.unsafeFile) {
@@ -97,23 +107,19 @@ int TrayHost::run() {
 
         CommandHandler handler(
             users, notifications,
-            reinterpret_cast<ThreadHttpOutcomeFn>(loadedModuleExport(moduleDir, "liblxbase.so", "threadHttpOutcome")));
-        std::cout << "lxtray: serving " << control.path() << " (pid " << ::getpid() << ")" << std::endl;
+            reinterpret_cast<ThreadHttpOutcomeFn>(loadedModuleExport(moduleDir, "lxbase.dll", "threadHttpOutcome")),
+            othersHidden);
+        std::cout << "lxtray: serving " << control.path() << " (pid " << currentProcessId() << ")" << std::endl;
         for (;;) {
-            pollfd fds[2] = {{signals.fd(), POLLIN, 0}, {control.fd(), POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                throw std::runtime_error("poll failed");
-            }
-            if (fds[0].revents & POLLIN) {
-                if (const int signal = signals.take()) {
-                    std::cout << "lxtray: signal " << signal << ", shutting down" << std::endl;
+            if (!control.waitForClient(signals.waitable())) {
+                if (const std::string request = signals.take(); !request.empty()) {
+                    std::cout << "lxtray: " << request << ", shutting down" << std::endl;
                     break;
                 }
+                continue;
             }
-            // A shutdown signal cuts a client short; the next round sees it.
-            if (fds[1].revents & POLLIN)
-                control.serveOne([&](const std::string& line) { return handler.handle(line); }, signals.fd());
+            // A shutdown request cuts a client short; the next round sees it.
+            control.serveOne([&](const std::string& line) { return handler.handle(line); }, signals.waitable());
         }
         stopObservers(moduleDir, users);
         if (plugin.plugin) plugin.plugin->Uninit();

@@ -1,5 +1,5 @@
 // The tray host: loads the suite modules and the plug-in, then serves the
-// control socket until SIGINT or SIGTERM.
+// control socket until a shutdown request (see ShutdownSignals).
 #pragma once
 
 namespace lxsuite::tray {

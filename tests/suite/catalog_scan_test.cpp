@@ -192,7 +192,7 @@ TEST(CatalogTool, HelpAndBadArguments) {
         auto run = lxtest::runLxsuite(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.back() << run.err;
         if (c.exitCode == 0)
-            EXPECT_NE(run.out.find("usage: lxsuite catalog"), std::string::npos);
+            EXPECT_NE(run.out.find("Usage: lxsuite catalog"), std::string::npos);
         else
             EXPECT_FALSE(run.err.empty());
     }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,7 +13,15 @@
 
 namespace lxtest {
 
-ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
+namespace {
+
+struct RunAs {
+    bool switchUser = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+ToolRun runChild(std::string program, const std::vector<std::string>& args, int timeoutSeconds, RunAs as) {
     ToolRun run;
     int outPipe[2], errPipe[2];
     if (::pipe2(outPipe, O_CLOEXEC) != 0) return run;
@@ -21,7 +30,6 @@ ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
         ::close(outPipe[1]);
         return run;
     }
-    std::string program = buildBinDir() + "/lxsuite";
     std::vector<char*> argv;
     argv.push_back(program.data());
     std::vector<std::string> copies(args);
@@ -32,6 +40,8 @@ ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
     if (pid == 0) {
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
+        if (as.switchUser && (::setgroups(0, nullptr) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0))
+            ::_exit(126);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -76,6 +86,20 @@ ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!killed && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+}  // namespace
+
+ToolRun runLxsuite(const std::vector<std::string>& args, int timeoutSeconds) {
+    return runChild(buildBinDir() + "/lxsuite", args, timeoutSeconds, {});
+}
+
+ToolRun runLxsuiteAs(uid_t uid, gid_t gid, const std::vector<std::string>& args) {
+    return runChild(buildBinDir() + "/lxsuite", args, 30, {true, uid, gid});
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
+    return runChild(program, args, timeoutSeconds, {});
 }
 
 }  // namespace lxtest

@@ -235,7 +235,7 @@ TEST(EventsTool, HelpAndBadArguments) {
     lxtest::SuiteHome home;
     auto help = lxtest::runLxsuite({"events", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("usage: lxsuite events"), std::string::npos);
+    EXPECT_NE(help.out.find("Usage: lxsuite events"), std::string::npos);
     for (const auto& args :
          {std::vector<std::string>{"events", "--bogus"}, std::vector<std::string>{"events", "--user"},
           std::vector<std::string>{"events", "--limit", "0"}, std::vector<std::string>{"events", "--limit", "many"},

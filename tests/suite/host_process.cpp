@@ -41,8 +41,11 @@ int connectSocket(const std::string& path) {
 
 HostProcess::HostProcess(std::string outputFile) : HostProcess(std::move(outputFile), ::getuid(), ::getgid()) {}
 
-HostProcess::HostProcess(std::string outputFile, uid_t uid, gid_t gid) : outputFile_(std::move(outputFile)) {
-    const std::string program = buildBinDir() + "/lxtray";
+HostProcess::HostProcess(std::string outputFile, uid_t uid, gid_t gid)
+    : HostProcess(buildBinDir() + "/lxtray", std::move(outputFile), uid, gid) {}
+
+HostProcess::HostProcess(const std::string& program, std::string outputFile, uid_t uid, gid_t gid)
+    : outputFile_(std::move(outputFile)) {
     const bool switchUser = uid != ::getuid() || gid != ::getgid();
     pid_ = ::fork();
     if (pid_ == 0) {

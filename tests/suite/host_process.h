@@ -13,6 +13,8 @@ public:
     explicit HostProcess(std::string outputFile);
     // The same, running as user `uid` (group `gid`); needs root.
     HostProcess(std::string outputFile, uid_t uid, gid_t gid);
+    // Another lxtray than the build tree's (an installed one).
+    HostProcess(const std::string& program, std::string outputFile, uid_t uid, gid_t gid);
     ~HostProcess();  // kills the host if it still runs
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;

@@ -296,7 +296,7 @@ TEST(LxsuiteCommandLine, EveryListedCommandHasHelp) {
         auto args = path;
         args.push_back("--help");
         const auto run = lxtest::runLxsuite(args);
-        std::string usage = "usage: lxsuite";
+        std::string usage = "Usage: lxsuite";
         for (const auto& word : path) usage += " " + word;
         ASSERT_EQ(run.exitCode, 0) << usage << ": " << run.err;
         EXPECT_EQ(run.out.rfind(usage + (path.empty() ? " " : ""), 0), 0u) << run.out;

@@ -70,6 +70,19 @@ protected:
         return false;
     }
 
+    // A host of an ordinary user adds that it cannot see other users'
+    // processes (processes=own-user, and the tool a line saying so); these
+    // tests are about the rest.
+    static std::string withoutVisibilityNote(std::string text) {
+        for (const std::string& mark : {std::string(" processes=own-user"), std::string("the host sees only")}) {
+            const size_t at = text.find(mark);
+            if (at == std::string::npos) continue;
+            const size_t end = mark[0] == ' ' ? at + mark.size() : text.find('\n', at) + 1;
+            text.erase(at, end - at);
+        }
+        return text;
+    }
+
     // One request on a connected socket, as the tool sends it: the reply
     // line, "<send failed>" or "<no reply>".
     static std::string exchange(int fd, const std::string& request) {
@@ -136,13 +149,14 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     const std::string pid = std::to_string(host->pid());
     auto run = lxtest::runLxsuite({"status"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(firstLine(run.out), "bound=tester device=device-test-1 pid=" + pid) << run.out;
+    EXPECT_EQ(firstLine(withoutVisibilityNote(run.out)), "bound=tester device=device-test-1 pid=" + pid) << run.out;
 
     run = lxtest::runLxsuite({"bind", "bob"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "bound bob (tester unbound first)\n");
     EXPECT_EQ(account()["boundUser"], "bob");
-    EXPECT_EQ(firstLine(lxtest::runLxsuite({"status"}).out), "bound=bob device=device-test-1 pid=" + pid);
+    EXPECT_EQ(firstLine(withoutVisibilityNote(lxtest::runLxsuite({"status"}).out)),
+              "bound=bob device=device-test-1 pid=" + pid);
 
     run = lxtest::runLxsuite({"notify", "7"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -151,7 +165,7 @@ TEST_F(TrayHostTest, ServesCommandsAndStopsCleanlyOnSigterm) {
     run = lxtest::runLxsuite({"unbind"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(account()["bound"], false);
-    EXPECT_EQ(firstLine(lxtest::runLxsuite({"status"}).out), "bound=- device=- pid=" + pid);
+    EXPECT_EQ(firstLine(withoutVisibilityNote(lxtest::runLxsuite({"status"}).out)), "bound=- device=- pid=" + pid);
 
     // Nothing malformed changes anything, and each gets one error line.
     const std::string before = home.readFile("Config/account.json");
@@ -295,7 +309,7 @@ TEST_F(TrayHostTest, OneHostPerSuiteHome) {
 
     // The lock goes with the host that held it.
     auto third = startHost("third.out");
-    EXPECT_EQ(lxtest::askSocket(socketPath, "status"),
+    EXPECT_EQ(withoutVisibilityNote(lxtest::askSocket(socketPath, "status")),
               "ok bound=tester device=device-test-1 pid=" + std::to_string(third->pid()));
     EXPECT_EQ(third->stop(SIGTERM), 0);
 }
@@ -324,7 +338,7 @@ TEST_F(TrayHostTest, OfTwoHostsStartedTogetherOneRuns) {
         EXPECT_EQ(code, 1);
         EXPECT_NE(loser->output().find("already running"), std::string::npos) << loser->output();
         ASSERT_TRUE(winner->waitForSocket(socketPath)) << winner->output();
-        EXPECT_EQ(lxtest::askSocket(socketPath, "status"),
+        EXPECT_EQ(withoutVisibilityNote(lxtest::askSocket(socketPath, "status")),
                   "ok bound=tester device=device-test-1 pid=" + std::to_string(winner->pid()));
         EXPECT_TRUE(winner->pid() == pids[0] || winner->pid() == pids[1]);
         EXPECT_EQ(winner->stop(SIGTERM), 0) << winner->output();
@@ -523,7 +537,7 @@ TEST(LxsuiteTool, HelpOnEveryCommand) {
     for (const char* command : {"init", "config", "start", "bind", "unbind", "notify", "status", "set", "get"}) {
         const auto run = lxtest::runLxsuite({command, "--help"});
         EXPECT_EQ(run.exitCode, 0) << command << ": " << run.err;
-        EXPECT_EQ(run.out.rfind("usage: lxsuite " + std::string(command), 0), 0u) << run.out;
+        EXPECT_EQ(run.out.rfind("Usage: lxsuite " + std::string(command), 0), 0u) << run.out;
     }
     EXPECT_EQ(lxtest::runLxsuite({"--help"}).exitCode, 0);
     EXPECT_EQ(lxtest::runLxsuite({}).exitCode, 2);

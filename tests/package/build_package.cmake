@@ -1,0 +1,20 @@
+# Driven by ctest (see CMakeLists.txt): WORK_DIR/lxappaware.deb from cpack,
+# unpacked into WORK_DIR/root.
+function(step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+step("cpack" ${CPACK} -G DEB --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/out)
+file(GLOB packages ${WORK_DIR}/out/*.deb)
+list(LENGTH packages count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} packages: ${packages}")
+endif()
+file(RENAME ${packages} ${WORK_DIR}/lxappaware.deb)
+file(REMOVE_RECURSE ${WORK_DIR}/out)
+step("dpkg-deb -x" dpkg-deb -x ${WORK_DIR}/lxappaware.deb ${WORK_DIR}/root)
