@@ -12,7 +12,8 @@
 // show in all of them alike. Every figure is processor time (user + system)
 // of the work measured; the table gives medians and the ratios to the lean
 // floor. Pin it as a user would: taskset -c 0-2 build/tests/bin/bench_monitor
-// LXAW_BENCH_SIZES (default "200 1000 5000") and LXAW_BENCH_ROUNDS (15).
+// LXAW_BENCH_SIZES (default "200 1000 5000") and LXAW_BENCH_ROUNDS (15);
+// LXAW_BENCH_CYCLE_ONLY=1 runs the cycle alone, for a profiler.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -260,13 +261,15 @@ int main() {
         std::function<double()> run;
     };
     std::unique_ptr<PerfMonitor> monitor;
-    const std::vector<Measure> measures = {
+    std::vector<Measure> measures = {
         {"lxappaware cycle", [&] { return cpuSecondsOf([&] { monitor->takeSamples(); }); }},
         {"top -b -n1", [] { return commandCpuSeconds({"top", "-b", "-n1"}); }},
         {"ps -e -o pid,rss,times,args", [] { return commandCpuSeconds({"ps", "-e", "-o", "pid,rss,times,args"}); }},
         {"bench floor", [] { return cpuSecondsOf(benchFloor); }},
         {"lean floor", [] { return cpuSecondsOf(leanFloor); }},
     };
+    const char* cycleOnly = std::getenv("LXAW_BENCH_CYCLE_ONLY");
+    if (cycleOnly && std::string(cycleOnly) == "1") measures.resize(1);
 
     std::printf("%-30s", "ms of CPU, median");
     for (const int n : sizes) std::printf(" %10d", n);
