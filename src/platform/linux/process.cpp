@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <string_view>
 #include "platform/linux/dir_handle.h"
 #include "platform/linux/proc_file.h"
@@ -41,12 +41,15 @@ bool parsePid(const char* name, uint32_t& pid) {
     return true;
 }
 
+// Moves past `count` blank-separated fields; the scan itself, as the stat
+// line of every process is parsed twice a cycle.
 void skipFields(std::string_view& text, int count) {
+    size_t pos = 0;
     for (int i = 0; i < count; ++i) {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        const size_t end = text.find(' ');
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] != ' ') ++pos;
     }
+    text.remove_prefix(pos);
 }
 
 // Fields after the command name, which may itself hold blanks and ')'.
@@ -87,8 +90,14 @@ uint64_t ioTotalOf(const char* buffer, long got) {
 
 // The process files by name: "/proc/<pid>/<file>".
 struct ProcPath {
-    ProcPath(uint32_t pid, const char* file) { std::snprintf(text, sizeof text, "/proc/%u/%s", pid, file); }
-    char text[48];
+    ProcPath(uint32_t pid, std::string_view file) {
+        constexpr std::string_view proc = "/proc/";
+        char* out = std::copy(proc.begin(), proc.end(), text);
+        out = std::to_chars(out, text + sizeof text, pid).ptr;
+        *out++ = '/';
+        *std::copy(file.begin(), file.end(), out) = '\0';
+    }
+    char text[48];  // a 10-digit identifier and the longest name used fit
 };
 
 uint64_t readIoTotal(uint32_t pid) {
