@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include "platform/linux/dir_handle.h"
 #include "platform/linux/proc_file.h"
@@ -52,11 +53,13 @@ void skipFields(std::string_view& text, int count) {
     text.remove_prefix(pos);
 }
 
-// Fields after the command name, which may itself hold blanks and ')'.
+// Fields after the command name, which may itself hold blanks and ')'; the
+// last ')' ends it (memrchr: a scalar search back over the numbers cost more
+// than the rest of the parse).
 bool parseStat(std::string_view text, ProcessCounters& counters) {
-    const size_t close = text.rfind(')');
-    if (close == std::string_view::npos) return false;
-    std::string_view rest = text.substr(close + 1);
+    const void* close = memrchr(text.data(), ')', text.size());
+    if (!close) return false;
+    std::string_view rest = text.substr(static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1);
     skipFields(rest, 11);  // state .. cmajflt (fields 3..13)
     const uint64_t utime = procfs::parseUnsigned(rest);
     const uint64_t stime = procfs::parseUnsigned(rest);
