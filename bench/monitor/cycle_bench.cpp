@@ -9,7 +9,8 @@
 // give medians of processor time (user + system) and of wall time of the
 // work measured, and the ratios to the floor.
 // Pin it as a user would: taskset -c 0-2 build/tests/bin/bench_monitor
-// LXAW_BENCH_SIZES (default "200 1000 5000") and LXAW_BENCH_ROUNDS (15).
+// LXAW_BENCH_SIZES (default "200 1000 5000") and LXAW_BENCH_ROUNDS (15);
+// LXAW_BENCH_CYCLE_ONLY=1 runs the cycle alone, for a profiler.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -110,6 +111,8 @@ int run() {
                                                       return lxbench::processCpuSeconds() - start;
                                                   }}};
     for (auto& comparison : lxbench::systemComparisons()) measures.push_back(std::move(comparison));
+    const char* cycleOnly = std::getenv("LXAW_BENCH_CYCLE_ONLY");
+    if (cycleOnly && std::string(cycleOnly) == "1") measures.resize(1);
 
     // Wall time too: under Wine the server does part of the work, in a
     // process of its own, and processor time comes in 10 ms steps.

@@ -288,6 +288,9 @@ std::vector<AppDiagnosticModel> EncryptedAppAwareDB::appRecordsIn(const std::str
 std::vector<ProcRunModel> EncryptedAppAwareDB::procRunsOverlapping(const std::string& appId, int64_t start,
                                                                    int64_t span) {
     return operate(std::vector<ProcRunModel>{}, [&](Storage& s) {
+        // The index bounds only the end: a run that started at any time
+        // before `start` may still be on (end_time is not indexed), so no
+        // lower bound on create_time keeps every run that overlaps.
         Statement select =
             s.selectWhere(procRunTable().name(), "\"appid\" = ? AND \"create_time\" <= ? AND \"end_time\" >= ?");
         select.bindText(1, appId);

@@ -80,6 +80,8 @@ struct LogState {
     std::unique_ptr<LogDescriptor> log;
     std::chrono::steady_clock::time_point lastCheck;
     int64_t uncheckedBytes = 0;  // written since the last check
+    std::string home;            // the suite home of `path`
+    std::string path;            // its log, where the next line goes
     std::string failingPath;     // the log that could not be written, "" while all is well
 };
 
@@ -147,7 +149,7 @@ void reportLogState(std::string& failingPath, const std::string& path, bool writ
 
 }  // namespace
 
-bool appendLogLine(const std::string& line) {
+bool appendLogLine(const std::string& line, const std::string& home) {
     // One descriptor per process, reopened only when the home changes or the
     // file was rotated or removed underneath it: the monitor logs a line per
     // process per cycle, so a line costs one write (see kLogCheckInterval).
@@ -156,7 +158,11 @@ bool appendLogLine(const std::string& line) {
     static LogState& state = *new LogState;
 
     std::lock_guard<std::mutex> hold(state.guard);
-    const std::string path = logFilePath();
+    if (home != state.home || state.path.empty()) {
+        state.path = logFilePath(home);
+        state.home = home;
+    }
+    const std::string& path = state.path;
     const bool written = writeLine(state, path, line);
     reportLogState(state.failingPath, path, written, errno);
     return written;

@@ -22,7 +22,8 @@ constexpr int64_t kLogRotateBytes = 8 * 1024 * 1024;
 constexpr auto kLogCheckInterval = std::chrono::milliseconds(100);
 constexpr int64_t kLogCheckBytes = 16 * 1024;
 
-std::string logFilePath();
+// The log of the suite home `home`.
+std::string logFilePath(const std::string& home);
 
 // "INFO" for 2, "ERROR" for 4, "LEVEL<n>" otherwise.
 std::string levelName(int32_t level);
@@ -34,12 +35,13 @@ std::string formatLogLine(int32_t level, std::string_view source, int32_t line, 
 // false when the line could not be written. The first line of a process
 // that fails says so on standard error (with the reason), and the first one
 // written after that says it is written again: one line each, not one per
-// lost line.
-bool appendLogLine(const std::string& line);
+// lost line. `home` is the suite home now.
+bool appendLogLine(const std::string& line, const std::string& home);
 
 // Whether lines of `level` are written: the setting "log_level" is "info"
 // (the default: every line) or "error" (only level 4 and above). A changed
 // setting is seen within kLogCheckInterval, and at once in a new suite home.
-bool levelIsLogged(int32_t level);
+// `home` is the suite home now.
+bool levelIsLogged(int32_t level, const std::string& home);
 
 }  // namespace lxsuite::base

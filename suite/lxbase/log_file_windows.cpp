@@ -100,6 +100,8 @@ struct LogState {
     std::string openPath;
     UniqueHandle log;
     std::chrono::steady_clock::time_point lastNameCheck;
+    std::string home;         // the suite home of `path`
+    std::string path;         // its log, where the next line goes
     std::string failingPath;  // the log that could not be written, "" while all is well
 };
 
@@ -154,14 +156,18 @@ void reportLogState(std::string& failingPath, const std::string& path, bool writ
 
 }  // namespace
 
-bool appendLogLine(const std::string& line) {
+bool appendLogLine(const std::string& line, const std::string& home) {
     // One handle per process, reopened only when the home changes or the
     // file was rotated or removed underneath it. Never destroyed: detached
     // timer threads may still log while the process runs its exit handlers.
     static LogState& state = *new LogState;
 
     std::lock_guard<std::mutex> hold(state.guard);
-    const std::string path = logFilePath();
+    if (home != state.home || state.path.empty()) {
+        state.path = logFilePath(home);
+        state.home = home;
+    }
+    const std::string& path = state.path;
     const bool written = writeLine(state, path, line);
     reportLogState(state.failingPath, path, written, written ? ERROR_SUCCESS : ::GetLastError());
     return written;

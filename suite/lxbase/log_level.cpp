@@ -9,21 +9,20 @@
 
 namespace lxsuite::base {
 
-bool levelIsLogged(int32_t level) {
+bool levelIsLogged(int32_t level, const std::string& home) {
     struct LevelState {
         std::mutex guard;
-        std::string settingsPath;
+        std::string home;
         std::chrono::steady_clock::time_point readAt;
         bool errorsOnly = false;
     };
     static LevelState& state = *new LevelState;  // never destroyed, as the log's
 
     const auto now = std::chrono::steady_clock::now();
-    std::string path = settingsFilePath();
     std::lock_guard<std::mutex> hold(state.guard);
-    if (path != state.settingsPath || now - state.readAt >= kLogCheckInterval) {
+    if (home != state.home || now - state.readAt >= kLogCheckInterval) {
         state.errorsOnly = readSetting("log_level") == std::optional<std::string>("error");
-        state.settingsPath = std::move(path);
+        state.home = home;
         state.readAt = now;
     }
     return !state.errorsOnly || level >= 4;

@@ -54,12 +54,14 @@ int32_t loadStatusOf(ModuleCheck check) {
 LXSUITE_EXPORT void writeLog(int32_t level, const char* sourceFile, int32_t line, const char* function,
                              const char* text, size_t length) {
     try {
-        if (!base::levelIsLogged(level)) {
+        // Asked once a line: the settings and the log follow the home.
+        const std::string home = suiteHome();
+        if (!base::levelIsLogged(level, home)) {
             return;
         }
         std::string_view body =
             text ? std::string_view(text, length < kMaxLogText ? length : kMaxLogText) : std::string_view();
-        base::appendLogLine(base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body));
+        base::appendLogLine(base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body), home);
     } catch (...) {
         // Logging must never take its caller down.
     }

@@ -65,6 +65,33 @@ TEST(ProcessSampler, MeasuresBusyAndWritingChildren) {
     EXPECT_FALSE(sampler.collect(again));
 }
 
+// The command name in stat may hold blanks and ')' and look like the fields
+// after it; only the last ')' ends it.
+TEST(ProcessSampler, CommandNameThatLooksLikeFieldsIsSkippedWhole) {
+    namespace fs = std::filesystem;
+    char folderName[] = "/tmp/lxaw-named-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const fs::path folder(folderName);
+    const fs::path program = folder / "b) R 1 2 (3) 4";
+    fs::copy_file("/bin/sh", program);
+    lxtest::ChildProcess busy({program.string(), "-c", "while :; do :; done"});
+    ASSERT_GT(busy.pid(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let exec finish
+
+    ProcessSampler sampler(ProcessSource::standard(), host::HostServices::standard());
+    sampler.prime();
+    window();
+    ProcInfoList out;
+    ASSERT_TRUE(sampler.collect(out));
+    const ProcInfo* b = findPid(out, busy.pid());
+    ASSERT_NE(b, nullptr);
+    EXPECT_GT(b->cpuDelta, 200000u);  // > 20 ms of a 0.3 s window
+    EXPECT_GT(b->workingSet, 0u);
+    EXPECT_EQ(b->path, program.string());
+    busy.stop();
+    fs::remove_all(folder);
+}
+
 TEST(ProcessSampler, DropsExitedAndIgnoresStartedProcesses) {
     auto leaving = std::make_unique<lxtest::ChildProcess>(std::vector<std::string>{"/bin/sleep", "30"});
     const pid_t leftPid = leaving->pid();

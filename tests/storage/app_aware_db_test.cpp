@@ -95,6 +95,50 @@ TEST_F(AppAwareDBTest, DiagnosticsUseAClosedRangeAndRunsAnOverlap) {
     EXPECT_EQ(starts, (std::vector<int64_t>{10, 150}));
 }
 
+// A run overlaps [start, start + span] when it starts by the end and ends by
+// the start at the latest, both edges included, however long ago it started.
+TEST_F(AppAwareDBTest, RunsOverlappingARangeIncludeTheEdgesAndLongRuns) {
+    const int64_t now = nowMillis();
+    struct Run {
+        int64_t start;
+        int64_t end;
+        bool inRange;  // of [1000, 2000]
+    };
+    const Run runs[] = {
+        {100, 999, false},             // ends just before the range
+        {101, 1000, true},             // ends on its first instant
+        {102, 5000, true},             // spans it
+        {-3'000'000'000, 1500, true},  // started long before, ends inside
+        {1200, 1300, true},            // inside
+        {1900, 3000, true},            // crosses the end
+        {2000, 2500, true},            // starts on its last instant
+        {2001, 2500, false},           // starts just after
+        {500, now, true},              // still running: extended every cycle
+        {1600, 1400, true},            // the clock went back during the run
+        {2600, 1500, false},           // the clock went back, and it starts after
+    };
+    std::vector<ProcRunModel> models;
+    for (const Run& r : runs) models.push_back({0, "editor", r.start, r.end, false});
+    models.push_back({0, "viewer", 1200, 1300, false});
+    db->saveProcRuns(models);
+
+    const auto startsOf = [&](int64_t start, int64_t span) {
+        std::vector<int64_t> starts;
+        for (const auto& run : db->procRunsOverlapping("editor", start, span)) starts.push_back(run.create_time);
+        std::sort(starts.begin(), starts.end());
+        return starts;
+    };
+    std::vector<int64_t> expected;
+    for (const Run& r : runs)
+        if (r.inRange) expected.push_back(r.start);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(startsOf(1000, 1000), expected);
+    // One instant: the runs that were on at that moment.
+    EXPECT_EQ(startsOf(1000, 0), (std::vector<int64_t>{-3'000'000'000, 101, 102, 500}));
+    // A range long past finds only the runs that were on then.
+    EXPECT_EQ(startsOf(-3'000'000'000, 100), (std::vector<int64_t>{-3'000'000'000}));
+}
+
 TEST_F(AppAwareDBTest, SystemCountsSkipStrayTypesAndApplicationRows) {
     const int64_t now = nowMillis();
     db->insertExceptionRecords({exceptionOf("system", now - 1000, 1), exceptionOf("system", now - 2000, 1),

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lxappaware::platform {
@@ -129,7 +130,12 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::string wellFormedUtf8(std::string_view text) { return utf16ToUtf8(utf8ToUtf16(text)); }
+std::string wellFormedUtf8(std::string_view text) {
+    // Plain ASCII, as most paths are, makes the trip unchanged.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? std::string(text) : utf16ToUtf8(utf8ToUtf16(text));
+}
 
 // Every ill-formed sequence decodes to U+FFFD, which encodes differently
 // from the bytes it replaced; only well-formed text survives the trip.

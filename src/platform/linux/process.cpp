@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <string_view>
 #include "platform/linux/dir_handle.h"
 #include "platform/linux/proc_file.h"
@@ -40,19 +42,24 @@ bool parsePid(const char* name, uint32_t& pid) {
     return true;
 }
 
+// Moves past `count` blank-separated fields; the scan itself, as the stat
+// line of every process is parsed twice a cycle.
 void skipFields(std::string_view& text, int count) {
+    size_t pos = 0;
     for (int i = 0; i < count; ++i) {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-        const size_t end = text.find(' ');
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] != ' ') ++pos;
     }
+    text.remove_prefix(pos);
 }
 
-// Fields after the command name, which may itself hold blanks and ')'.
+// Fields after the command name, which may itself hold blanks and ')'; the
+// last ')' ends it (memrchr: a scalar search back over the numbers cost more
+// than the rest of the parse).
 bool parseStat(std::string_view text, ProcessCounters& counters) {
-    const size_t close = text.rfind(')');
-    if (close == std::string_view::npos) return false;
-    std::string_view rest = text.substr(close + 1);
+    const void* close = memrchr(text.data(), ')', text.size());
+    if (!close) return false;
+    std::string_view rest = text.substr(static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1);
     skipFields(rest, 11);  // state .. cmajflt (fields 3..13)
     const uint64_t utime = procfs::parseUnsigned(rest);
     const uint64_t stime = procfs::parseUnsigned(rest);
@@ -70,11 +77,11 @@ bool parseStat(std::string_view text, ProcessCounters& counters) {
 // replaced since it started (as a package upgrade does).
 constexpr std::string_view kDeletedSuffix = " (deleted)";
 
-// Whether `file` names the program the link `exe` (relative to `dir`) leads to.
-bool namesSameFile(const char* file, int dir, const char* exe) {
+// Whether `file` names the program the link `exe` leads to.
+bool namesSameFile(const char* file, const char* exe) {
     struct stat first {
     }, second{};
-    return stat(file, &first) == 0 && fstatat(dir, exe, &second, 0) == 0 && first.st_dev == second.st_dev &&
+    return stat(file, &first) == 0 && stat(exe, &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
 
@@ -84,23 +91,41 @@ uint64_t ioTotalOf(const char* buffer, long got) {
     return procfs::fieldValue(text, "rchar") + procfs::fieldValue(text, "wchar");
 }
 
+// The process files by name: "/proc/<pid>/<file>".
+struct ProcPath {
+    ProcPath(uint32_t pid, std::string_view file) {
+        constexpr std::string_view proc = "/proc/";
+        char* out = std::copy(proc.begin(), proc.end(), text);
+        out = std::to_chars(out, text + sizeof text, pid).ptr;
+        *out++ = '/';
+        *std::copy(file.begin(), file.end(), out) = '\0';
+    }
+    char text[48];  // a 10-digit identifier and the longest name used fit
+};
+
 uint64_t readIoTotal(uint32_t pid) {
-    char path[48];
-    std::snprintf(path, sizeof path, "/proc/%u/io", pid);
     char buffer[512];
-    return ioTotalOf(buffer, procfs::readSmallFile(path, buffer, sizeof buffer));
+    return ioTotalOf(buffer, procfs::readSmallFile(ProcPath(pid, "io").text, buffer, sizeof buffer));
 }
 
-// The link `exe` relative to `dir` (AT_FDCWD for an absolute one).
-std::string imagePathAt(int dir, const char* exe) {
+// Length in UTF-16 characters, as utf8ToUtf16 would make it.
+size_t utf16Length(std::string_view text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? text.size() : utf8ToUtf16(text).size();
+}
+
+std::string imagePathOf(uint32_t pid) {
+    const ProcPath exe(pid, "exe");
     char target[4096];
-    const ssize_t length = readlinkat(dir, exe, target, sizeof target - 1);
+    const ssize_t length = readlink(exe.text, target, sizeof target - 1);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof target - 1) return {};
     target[length] = '\0';
     std::string_view image8(target, static_cast<size_t>(length));
-    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, dir, exe)) image8.remove_suffix(kDeletedSuffix.size());
+    if (image8.ends_with(kDeletedSuffix) && !namesSameFile(target, exe.text))
+        image8.remove_suffix(kDeletedSuffix.size());
     // The limit is the Windows one, in UTF-16 characters.
-    if (utf8ToUtf16(image8).size() > kMaxImagePath) return {};
+    if (utf16Length(image8) > kMaxImagePath) return {};
     return std::string(image8);
 }
 
@@ -135,8 +160,7 @@ int64_t heldShare() {
     rlimit limit{};
     share = 0;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        const int64_t soft =
-            limit.rlim_cur == RLIM_INFINITY ? INT64_C(1) << 20 : static_cast<int64_t>(limit.rlim_cur);
+        const int64_t soft = limit.rlim_cur == RLIM_INFINITY ? INT64_C(1) << 20 : static_cast<int64_t>(limit.rlim_cur);
         const int64_t reserve = soft / 4 > 256 ? soft / 4 : 256;
         share = soft > reserve ? soft - reserve : 0;
     }
@@ -164,7 +188,6 @@ void shrinkHeldShare() {
 
 bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
-
 }  // namespace
 
 SystemError listProcessIds(std::vector<uint32_t>& pids) {
@@ -179,27 +202,20 @@ SystemError listProcessIds(std::vector<uint32_t>& pids) {
 }
 
 SystemError readProcessCounters(uint32_t pid, ProcessCounters& counters) {
-    char path[48];
-    std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
     char buffer[1024];
     ProcessCounters read;
-    if (const SystemError error = countersFrom(buffer, procfs::readSmallFile(path, buffer, sizeof buffer), read))
+    if (const SystemError error =
+            countersFrom(buffer, procfs::readSmallFile(ProcPath(pid, "stat").text, buffer, sizeof buffer), read))
         return error;
     read.ioTotal = readIoTotal(pid);
     counters = read;
     return 0;
 }
 
-std::string processImagePath(uint32_t pid) {
-    char path[48];
-    std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
-    return imagePathAt(AT_FDCWD, path);
-}
+std::string processImagePath(uint32_t pid) { return imagePathOf(pid); }
 
-// stat and io of one process, opened below its /proc folder, so both are
-// that one process's even if the identifier changes hands meanwhile. A file
-// that could not be opened (io of a process we may not trace) stays -1 and
-// reads as it would by name.
+// stat and io of one process. A file that could not be opened (io of a
+// process we may not trace) stays -1 and reads as it would by name.
 struct HeldProcess::Handles {
     UniqueFd stat;
     UniqueFd io;
@@ -225,36 +241,32 @@ SystemError HeldProcess::readFirst(uint32_t pid, ProcessCounters& counters, std:
     if (!takeHeldShare()) return byName();
     auto handles = std::make_unique<Handles>();
 
-    char folder[32];
-    std::snprintf(folder, sizeof folder, "/proc/%u", pid);
-    const UniqueFd dir(open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir) {
-        if (!outOfDescriptors(errno)) return errno;  // gone, as by name
-        shrinkHeldShare();
-        return byName();
-    }
-    handles->stat = UniqueFd(openat(dir.get(), "stat", O_RDONLY | O_CLOEXEC));
+    handles->stat = UniqueFd(open(ProcPath(pid, "stat").text, O_RDONLY | O_CLOEXEC));
     if (!handles->stat) {
         const int error = errno;
-        if (!outOfDescriptors(error)) return error;
+        if (!outOfDescriptors(error)) return error;  // gone, as by name
         shrinkHeldShare();
         handles.reset();
         return byName();
     }
-    handles->io = UniqueFd(openat(dir.get(), "io", O_RDONLY | O_CLOEXEC));
+    handles->io = UniqueFd(open(ProcPath(pid, "io").text, O_RDONLY | O_CLOEXEC));
     if (!handles->io && outOfDescriptors(errno)) {
         shrinkHeldShare();
         handles.reset();
         return byName();
     }
+    std::string link = imagePathOf(pid);
 
+    // Read after the names were resolved: stat reads only while its process
+    // lives, and while it lives no other process can have its identifier, so
+    // io and the link are that very process's.
     char stat[1024];
     ProcessCounters read;
     if (const SystemError error = countersFrom(stat, preadSmallFile(handles->stat.get(), stat, sizeof stat), read))
         return error;
     char io[512];
     read.ioTotal = handles->io ? ioTotalOf(io, preadSmallFile(handles->io.get(), io, sizeof io)) : 0;
-    image = imagePathAt(dir.get(), "exe");
+    image = std::move(link);
     counters = read;
     handles_ = std::move(handles);
     return 0;
