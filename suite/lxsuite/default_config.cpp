@@ -1,34 +1,8 @@
 #include "default_config.h"
 
+#include "markup_text.h"
+
 namespace lxsuite::tool {
-
-namespace {
-
-// AppID is an XML attribute: catalogue identifiers must not break it.
-std::string attributeText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string defaultAppAwareXml(const std::vector<std::string>& appIds) {
     std::string ids;
@@ -40,7 +14,7 @@ std::string defaultAppAwareXml(const std::vector<std::string>& appIds) {
     return "<ApplicationAware>"
            "<Sampling><Frequency>60</Frequency><Time>1</Time></Sampling>"
            "<Threshold AppID=\"" +
-           attributeText(ids) +
+           escapeMarkup(ids) +
            "\">"
            "<CPU Level=\"2\">80</CPU><Memory Level=\"2\">50</Memory><IO Level=\"2\">500</IO>"
            "</Threshold>"

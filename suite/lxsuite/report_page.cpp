@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "markup_text.h"
 #include "query_range.h"
 #include "tool_system.h"
 
@@ -33,7 +34,7 @@ size_t groupSize(size_t count) { return count <= kMostPoints ? 1 : (count + kMos
 
 std::string appTitle(const std::string& name, const std::string& id) { return name.empty() ? id : name; }
 
-std::string cell(const std::string& text) { return "<td>" + htmlEscape(text) + "</td>"; }
+std::string cell(const std::string& text) { return "<td>" + escapeMarkup(text) + "</td>"; }
 std::string numberCell(int64_t value) { return "<td class=\"n\">" + std::to_string(value) + "</td>"; }
 std::string headerRow(std::initializer_list<const char*> names) {
     std::string row = "<tr>";
@@ -42,7 +43,7 @@ std::string headerRow(std::initializer_list<const char*> names) {
 }
 
 std::string canvas(const std::string& id, const std::string& label) {
-    return "<div class=\"chart\"><canvas id=\"" + id + "\" role=\"img\" aria-label=\"" + htmlEscape(label) +
+    return "<div class=\"chart\"><canvas id=\"" + id + "\" role=\"img\" aria-label=\"" + escapeMarkup(label) +
            "\"></canvas></div>\n";
 }
 
@@ -159,33 +160,6 @@ const char* const kScript = R"JS((function () {
 
 }  // namespace
 
-std::string htmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string scriptSafeJson(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -211,7 +185,7 @@ std::string durationText(int64_t seconds) {
 std::string ReportPage::html() const {
     std::string page;
     page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    page += "<title>Application awareness report: " + htmlEscape(data_.user) + "</title>\n";
+    page += "<title>Application awareness report: " + escapeMarkup(data_.user) + "</title>\n";
     page += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     page += "<div id=\"script-error\" hidden></div>\n";
     // First of all scripts, so that it also hears a library that fails.
@@ -319,8 +293,8 @@ std::string ReportPage::appSections() const {
     for (size_t i = 0; i < data_.apps.size(); ++i) {
         const auto& app = data_.apps[i];
         const std::string prefix = "app-" + std::to_string(i);
-        s += "<section id=\"" + prefix + "\">\n<h3>" + htmlEscape(appTitle(app.name, app.id)) + " <small>(" +
-             htmlEscape(app.id) + ")</small></h3>\n";
+        s += "<section id=\"" + prefix + "\">\n<h3>" + escapeMarkup(appTitle(app.name, app.id)) + " <small>(" +
+             escapeMarkup(app.id) + ")</small></h3>\n";
         s += "<p>" + std::to_string(app.cycles) + " cycles = " + durationText(app.cycles * data_.periodSeconds) +
              "; exceptions: " + std::to_string(app.exceptions[0]) + " processor, " + std::to_string(app.exceptions[1]) +
              " memory, " + std::to_string(app.exceptions[2]) + " input/output.</p>\n";

@@ -27,8 +27,6 @@ private:
     std::string chartJs_;
 };
 
-// Text made safe for HTML content and attribute values.
-std::string htmlEscape(const std::string& text);
 // JSON text made safe inside a script element: no "<" survives, so neither
 // "</script" nor "<!--" can appear.
 std::string scriptSafeJson(const std::string& json);
