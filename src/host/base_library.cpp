@@ -1,6 +1,5 @@
 #include "host/base_library.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -8,6 +7,7 @@
 #include "host/ref_handle.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/user_alert.h"
 
 namespace lxappaware::host {
 
@@ -27,9 +27,8 @@ platform::ModuleHandle loadThroughBaseLibrary(std::string_view suiteName, const 
     if (status == lxsuite::kLoadVerificationFailed) {
         // A module that fails its integrity check may have been replaced by
         // someone else; carrying on with it is not safe.
-        std::fprintf(stderr, "lxappaware: the suite module %.*s failed its integrity check; ending.\n",
-                     static_cast<int>(suiteName.size()), suiteName.data());
-        std::fflush(stderr);
+        platform::alertUser("lxappaware",
+                            "the suite module " + std::string(suiteName) + " failed its integrity check; ending.");
         std::_Exit(1);
     }
     return module;
