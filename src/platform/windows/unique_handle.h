@@ -27,6 +27,12 @@ public:
         if (handle_) CloseHandle(handle_);
         handle_ = nullptr;
     }
+    // Closes now; false when the system reports an error (a write-behind
+    // failure of a file shows only here).
+    bool closeNow() {
+        const HANDLE handle = std::exchange(handle_, nullptr);
+        return !handle || CloseHandle(handle) != 0;
+    }
 
 private:
     HANDLE handle_ = nullptr;
