@@ -154,11 +154,10 @@ void PerfMonitor::scoreSystem(Window& window) {
 }
 
 void PerfMonitor::store(const Window& window) {
-    std::vector<AppDiagnosticModel> diagnostics;
-    std::vector<ProcRunModel> runs;
+    CycleWrites writes;
+    const int64_t dayStart = platform::dayStartMillis(window.sampleTime);
     for (const auto& app : window.apps) {
-        const int64_t dayStart = platform::dayStartMillis(window.sampleTime);
-        guarded(services_, "addUsageTime", [&] { database_->addUsageTime(app->appId, dayStart); });
+        writes.usage.emplace_back(app->appId, dayStart);
 
         AppDiagnosticModel diagnostic;
         diagnostic.appid = app->appId;
@@ -167,33 +166,30 @@ void PerfMonitor::store(const Window& window) {
         diagnostic.memory = wrap32(percentOf(app->memory, window.totals.physTotal));
         diagnostic.timestamp = window.sampleTime;
         diagnostic.exception_type = 0;
-        diagnostics.push_back(std::move(diagnostic));
+        writes.diagnostics.push_back(std::move(diagnostic));
 
         const auto start = runStarts_.try_emplace(app->appId, nowMillis()).first->second;
         ProcRunModel run;
         run.appid = app->appId;
         run.create_time = start;
         run.end_time = nowMillis();
-        runs.push_back(std::move(run));
+        writes.runs.push_back(std::move(run));
     }
-    guarded(services_, "insertAppRecords", [&] { database_->insertAppRecords(diagnostics); });
-    guarded(services_, "saveProcRuns", [&] { database_->saveProcRuns(runs); });
+    writes.score.timestamp = window.sampleTime;
+    writes.score.score = window.sample.score;
+    writes.score.warn = window.exceptions.empty() ? 0 : 1;
+    writes.exceptions.reserve(window.exceptions.size());
+    for (const auto& e : window.exceptions) writes.exceptions.push_back(recordException(*e, eventSession_.get()));
 
-    SystemScoreModel score;
-    score.timestamp = window.sampleTime;
-    score.score = window.sample.score;
-    score.warn = window.exceptions.empty() ? 0 : 1;
-    guarded(services_, "insertSystemScore", [&] { database_->insertSystemScore(score); });
-
-    storeExceptions(window);
-}
-
-void PerfMonitor::storeExceptions(const Window& window) {
-    std::vector<ExceptionRecordModel> rows;
-    rows.reserve(window.exceptions.size());
-    for (const auto& e : window.exceptions) rows.push_back(recordException(*e, eventSession_.get()));
-    if (rows.empty()) return;
-    if (!guarded(services_, "insertExceptionRecords", [&] { database_->insertExceptionRecords(rows); })) return;
+    std::vector<FailedWrite> failed;
+    if (!guarded(services_, "storeCycle", [&] { failed = database_->storeCycle(writes); })) return;
+    bool exceptionsStored = !writes.exceptions.empty();
+    for (const FailedWrite& f : failed) {
+        logError(services_, __LINE__,
+                 host::formatLogText("perfmon, store failed[", f.writer, "], error[", f.error, "]"));
+        if (f.writer == "insertExceptionRecords") exceptionsStored = false;
+    }
+    if (!exceptionsStored) return;
     if (NC::INotificationCenter* centre = services_.notificationCenter()) {
         const int64_t sampleTime = window.sampleTime;
         centre->post(kExceptionsStoredNotification, &sampleTime, sizeof sampleTime);

@@ -63,7 +63,6 @@ private:
     // The machine's score; left at 0 without system limits.
     void scoreSystem(Window& window);
     void store(const Window& window);
-    void storeExceptions(const Window& window);
 
     std::string userName_;
     host::HostServices& services_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "host/host_services.h"
+#include "storage/cycle_writes.h"
 #include "storage/models.h"
 
 namespace lxappaware {
@@ -28,6 +29,13 @@ public:
     virtual void insertSystemScore(const SystemScoreModel& row) = 0;
     virtual void insertExceptionRecords(const std::vector<ExceptionRecordModel>& rows) = 0;
     virtual void addUsageTime(const std::string& appId, int64_t dayStart) = 0;
+
+    // A cycle's writes: addUsageTime for each usage unit, insertAppRecords,
+    // saveProcRuns, insertSystemScore, then insertExceptionRecords when there
+    // are exceptions. Each lands or fails on its own, as if called alone; the
+    // ones that failed are returned in that order with their errors, which
+    // are never thrown. This one calls the writers one by one.
+    virtual std::vector<FailedWrite> storeCycle(const CycleWrites& writes);
 
     // Readers. Ranges [start, start + span) unless said otherwise.
     virtual std::vector<SystemScoreModel> systemScoresSince(int64_t from) = 0;

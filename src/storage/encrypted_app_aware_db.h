@@ -25,6 +25,8 @@ public:
     void insertSystemScore(const SystemScoreModel& row) override;
     void insertExceptionRecords(const std::vector<ExceptionRecordModel>& rows) override;
     void addUsageTime(const std::string& appId, int64_t dayStart) override;
+    // Under one hold of the lock, in one transaction with one commit.
+    std::vector<FailedWrite> storeCycle(const CycleWrites& writes) override;
 
     std::vector<SystemScoreModel> systemScoresSince(int64_t from) override;
     std::vector<SystemScoreModel> systemScoresIn(int64_t start, int64_t span) override;

@@ -14,6 +14,11 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
+Rows operator+(Rows a, const Rows& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class AppAwareDBTest : public lxtest::StorageTest {
 protected:
     void SetUp() override {
@@ -181,6 +186,92 @@ void expectEverythingEmpty(AppAwareDB& db) {
     EXPECT_TRUE(db.appRecordsIn("a", 0, 100).empty());
     EXPECT_TRUE(db.procRunsOverlapping("a", 0, 100).empty());
     EXPECT_FALSE(db.isOpen());
+}
+
+// A cycle of two applications, with one exception.
+CycleWrites twoAppCycle() {
+    CycleWrites writes;
+    writes.usage = {{"editor", 1000}, {"viewer", 1000}};
+    writes.diagnostics = {{0, "editor", 500, 1, 2, 3, 0}, {0, "viewer", 500, 4, 5, 6, 0}};
+    writes.runs = {{0, "editor", 100, 500, false}, {0, "viewer", 200, 500, false}};
+    writes.score = {0, 500, 40, 1};
+    writes.exceptions = {exceptionOf("editor", 500, 1)};
+    return writes;
+}
+
+struct StoredCycle {
+    Rows usage, diagnostics, runs, scores, exceptions;
+};
+
+StoredCycle storedCycle(lxtest::RawDatabase raw) {
+    return {raw.rows("SELECT app_id, timestamp, duration FROM app_usage_time ORDER BY id"),
+            raw.rows("SELECT appid, timestamp, cpu, io, memory FROM app_record ORDER BY id"),
+            raw.rows("SELECT appid, create_time, end_time FROM proc_run ORDER BY id"),
+            raw.rows("SELECT timestamp, score, warn FROM system_score ORDER BY id"),
+            raw.rows("SELECT subject, timestamp, exception_type FROM exception_record ORDER BY id")};
+}
+
+TEST_F(AppAwareDBTest, ACycleStoresWhatItsWritersWouldAndAStepThatFailsLandsNothing) {
+    const Rows usage{{"editor", "1000", "2"}, {"viewer", "1000", "2"}};
+    const Rows diagnostics{{"editor", "500", "1", "2", "3"}, {"viewer", "500", "4", "5", "6"}};
+    const Rows runs{{"editor", "100", "500"}, {"viewer", "200", "500"}};
+    const Rows scores{{"500", "40", "1"}};
+    const Rows exceptions{{"editor", "500", "1"}};
+    // The first cycle opens the file, so the triggers go in after it; each
+    // refuses the viewer's row, after the editor's was written in that step.
+    // RAISE(ROLLBACK) ends the whole transaction, as a full disk does.
+    struct Case {
+        const char* trigger;
+        std::vector<FailedWrite> failed;
+        StoredCycle stored;  // after the second cycle
+    };
+    const Case cases[] = {
+        {"", {}, {usage, diagnostics + diagnostics, runs, scores + scores, exceptions + exceptions}},
+        {"CREATE TRIGGER refuse BEFORE INSERT ON app_record WHEN NEW.appid = 'viewer' "
+         "BEGIN SELECT RAISE(ABORT, 'refused row'); END",
+         {{"insertAppRecords", "refused row"}},
+         {usage, diagnostics, runs, scores + scores, exceptions + exceptions}},
+        {"CREATE TRIGGER refuse BEFORE UPDATE ON app_usage_time WHEN NEW.app_id = 'viewer' "
+         "BEGIN SELECT RAISE(ROLLBACK, 'all gone'); END",
+         {{"addUsageTime", "all gone"}, {"addUsageTime", "all gone"}},
+         {{{"editor", "1000", "1"}, {"viewer", "1000", "1"}},
+          diagnostics + diagnostics,
+          runs,
+          scores + scores,
+          exceptions + exceptions}},
+        {"CREATE TRIGGER refuse BEFORE INSERT ON system_score "
+         "BEGIN SELECT RAISE(ROLLBACK, 'all gone'); END",
+         {{"addUsageTime", "all gone"},
+          {"addUsageTime", "all gone"},
+          {"insertAppRecords", "all gone"},
+          {"saveProcRuns", "all gone"},
+          {"insertSystemScore", "all gone"}},
+         {{{"editor", "1000", "1"}, {"viewer", "1000", "1"}}, diagnostics, runs, scores, exceptions + exceptions}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        db.reset();
+        fs::remove_all(fs::path(databasePath()).parent_path());
+        db = AppAwareDB::create("tester");
+        EXPECT_TRUE(db->storeCycle(twoAppCycle()).empty());
+        if (*c.trigger) raw().exec(c.trigger);
+
+        const std::vector<FailedWrite> failed = db->storeCycle(twoAppCycle());
+        ASSERT_EQ(failed.size(), c.failed.size());
+        for (size_t i = 0; i < failed.size(); ++i) {
+            EXPECT_EQ(failed[i].writer, c.failed[i].writer);
+            EXPECT_NE(failed[i].error.find(c.failed[i].error), std::string::npos) << failed[i].error;
+        }
+        const StoredCycle stored = storedCycle(raw());
+        EXPECT_EQ(stored.usage, c.stored.usage);
+        EXPECT_EQ(stored.diagnostics, c.stored.diagnostics);
+        EXPECT_EQ(stored.runs, c.stored.runs);
+        EXPECT_EQ(stored.scores, c.stored.scores);
+        EXPECT_EQ(stored.exceptions, c.stored.exceptions);
+        // Nothing is left open: the next cycle stores again.
+        if (*c.trigger) raw().exec("DROP TRIGGER refuse");
+        EXPECT_TRUE(db->storeCycle(twoAppCycle()).empty());
+    }
 }
 
 TEST_F(AppAwareDBTest, AnUnsafeAccountIdentifierOpensNothing) {

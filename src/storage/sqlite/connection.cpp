@@ -87,6 +87,8 @@ void Connection::closeNow() noexcept {
     openFile_.reset();
 }
 
+bool Connection::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 void Connection::applyJournalMode() { exec("PRAGMA journal_mode = " + journalMode_); }
 
 }  // namespace lxappaware::sqlite_helper

@@ -34,6 +34,8 @@ public:
     int useCount() const { return uses_; }
 
     sqlite3* handle() const { return db_; }
+    // Whether a transaction is open on the connection.
+    bool inTransaction() const;
     // Runs SQL that returns nothing the caller needs; throws on failure.
     void exec(const std::string& sql);
 
