@@ -98,4 +98,38 @@ TEST_F(SqliteLayerTest, OnlyTheConditionalSelectLogsAFailedPreparation) {
         << log;
 }
 
+TEST_F(SqliteLayerTest, AKeptStatementComesBackFreshAndIsLentToOneUserAtATime) {
+    Storage storage(path(), oneTable());
+    storage.holdConnection();
+    storage.syncSchema();
+    for (const char* name : {"a", "b", "c"}) {
+        Statement insert = storage.prepareInsert("t");
+        insert.bindText(1, name);
+        insert.step();
+    }
+    {
+        // Left midway and bound: the next user of the text must not see it.
+        Statement select = storage.selectWhere("t", "\"name\" >= ? ORDER BY \"id\"");
+        select.bindText(1, "b");
+        ASSERT_TRUE(select.step());
+        EXPECT_EQ(select.columnText(1), "b");
+        // The same text while the first is lent: a statement of its own.
+        Statement second = storage.selectWhere("t", "\"name\" >= ? ORDER BY \"id\"");
+        second.bindText(1, "c");
+        ASSERT_TRUE(second.step());
+        EXPECT_EQ(second.columnText(1), "c");
+        ASSERT_TRUE(select.step());
+        EXPECT_EQ(select.columnText(1), "c");
+    }
+    Statement again = storage.selectWhere("t", "\"name\" >= ? ORDER BY \"id\"");
+    EXPECT_FALSE(again.step());  // reset, and the binding gone: NULL matches nothing
+    again.reset();
+    again.bindText(1, "a");
+    EXPECT_TRUE(again.step());
+    EXPECT_EQ(again.columnText(1), "a");
+    // The connection closes while the statement is lent; it still goes cleanly.
+    storage.releaseHeld();
+    EXPECT_EQ(storage.connection().handle(), nullptr);
+}
+
 }  // namespace

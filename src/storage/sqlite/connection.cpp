@@ -6,6 +6,7 @@
 #include "platform/storage_files.h"
 #include "storage/sqlite/open_database_files.h"
 #include "storage/sqlite/sqlite_error.h"
+#include "storage/sqlite/statement.h"
 
 namespace lxappaware::sqlite_helper {
 
@@ -50,6 +51,11 @@ void Connection::exec(const std::string& sql) {
     if (rc != SQLITE_OK) throwSqliteError(rc, db_);
 }
 
+void Connection::execKept(std::string_view sql) {
+    Statement statement(db_, sql, nullptr, &statements_);
+    while (statement.step()) {}
+}
+
 void Connection::openNow() {
     if (namesAFile(path_)) platform::makeOwnerOnlyFile(path_);
     sqlite3* db = nullptr;
@@ -81,6 +87,7 @@ void Connection::openNow() {
 }
 
 void Connection::closeNow() noexcept {
+    statements_.clear();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     if (openFile_) OpenDatabaseFiles::remove(*openFile_);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include "platform/storage_files.h"
+#include "storage/sqlite/statement_cache.h"
 
 struct sqlite3;
 
@@ -38,6 +39,11 @@ public:
     bool inTransaction() const;
     // Runs SQL that returns nothing the caller needs; throws on failure.
     void exec(const std::string& sql);
+    // The same for one statement run often (BEGIN, COMMIT...): it stays
+    // prepared for the next call.
+    void execKept(std::string_view sql);
+    // Statements kept prepared while the connection is open.
+    StatementCache& statements() { return statements_; }
 
 private:
     void openNow();
@@ -49,6 +55,7 @@ private:
     int kdfIter_ = 0;
     std::string journalMode_;
     sqlite3* db_ = nullptr;
+    StatementCache statements_;
     int uses_ = 0;
     // The file while it is open, as registered in OpenDatabaseFiles.
     std::optional<platform::FileIdentity> openFile_;

@@ -4,7 +4,7 @@
 
 namespace lxappaware::sqlite_helper {
 
-Savepoint::Savepoint(Connection& connection) : connection_(connection) { connection_.exec("SAVEPOINT step"); }
+Savepoint::Savepoint(Connection& connection) : connection_(connection) { connection_.execKept("SAVEPOINT step"); }
 
 Savepoint::~Savepoint() {
     if (!open_ || !connection_.inTransaction()) return;
@@ -13,7 +13,7 @@ Savepoint::~Savepoint() {
 }
 
 void Savepoint::release() {
-    connection_.exec("RELEASE step");
+    connection_.execKept("RELEASE step");
     open_ = false;
 }
 

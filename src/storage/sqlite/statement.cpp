@@ -6,9 +6,17 @@
 
 namespace lxappaware::sqlite_helper {
 
-Statement::Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo) : db_(db) {
+Statement::Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo, StatementCache* cache)
+    : db_(db) {
+    if (cache && (borrowed_ = cache->borrow(sql))) {
+        stmt_ = borrowed_->stmt;
+        return;
+    }
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
-    if (rc == SQLITE_OK) return;
+    if (rc == SQLITE_OK) {
+        if (cache && stmt_) borrowed_ = cache->keep(sql, stmt_);
+        return;
+    }
     if (logFailureTo) {
         logFailureTo->writeLog(host::LogLevel::Info, "include/sqlite/sqlite_orm", __LINE__, "Statement::Statement",
                                host::formatLogText("prepare sql[", sql, "], rc[", rc, "]"));
@@ -17,10 +25,14 @@ Statement::Statement(sqlite3* db, std::string_view sql, host::HostServices* logF
 }
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (borrowed_)
+        StatementCache::giveBack(borrowed_);
+    else if (stmt_)
+        sqlite3_finalize(stmt_);
 }
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), borrowed_(std::exchange(other.borrowed_, nullptr)) {}
 
 void Statement::bindInt64(int index, int64_t value) {
     const int rc = sqlite3_bind_int64(stmt_, index, value);

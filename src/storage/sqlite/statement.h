@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include "host/host_services.h"
+#include "storage/sqlite/statement_cache.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -14,8 +15,10 @@ namespace lxappaware::sqlite_helper {
 class Statement {
 public:
     // With `logFailureTo`, a failed preparation also writes the "prepare sql["
-    // line there before throwing.
-    Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo = nullptr);
+    // line there before throwing. With `cache`, the statement is taken from
+    // it or kept in it for the next user, reset when this one is done.
+    Statement(sqlite3* db, std::string_view sql, host::HostServices* logFailureTo = nullptr,
+              StatementCache* cache = nullptr);
     ~Statement();
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
@@ -40,6 +43,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    StatementCache::Entry* borrowed_ = nullptr;
 };
 
 }  // namespace lxappaware::sqlite_helper

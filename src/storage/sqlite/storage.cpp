@@ -55,7 +55,7 @@ Statement Storage::selectWhere(const std::string& table, const std::string& cond
         sql += quoted(def.columns[i].name);
     }
     sql += " FROM " + quoted(def.name) + " WHERE " + condition;
-    return Statement(connection_->handle(), sql, services_);
+    return Statement(connection_->handle(), sql, services_, &connection_->statements());
 }
 
 Statement Storage::prepareInsert(const std::string& table) {
@@ -72,7 +72,8 @@ Statement Storage::prepareInsert(const std::string& table) {
         marks += "?";
     }
     return Statement(connection_->handle(),
-                     "INSERT INTO " + quoted(def.name) + " (" + names + ") VALUES (" + marks + ")");
+                     "INSERT INTO " + quoted(def.name) + " (" + names + ") VALUES (" + marks + ")", nullptr,
+                     &connection_->statements());
 }
 
 Statement Storage::prepareUpdateById(const std::string& table) {
@@ -83,8 +84,10 @@ Statement Storage::prepareUpdateById(const std::string& table) {
         if (!assignments.empty()) assignments += ", ";
         assignments += quoted(column.name) + " = ?";
     }
-    return Statement(connection_->handle(), "UPDATE " + quoted(def.name) + " SET " + assignments + " WHERE " +
-                                                quoted(primaryKeyName(def)) + " = ?");
+    return Statement(
+        connection_->handle(),
+        "UPDATE " + quoted(def.name) + " SET " + assignments + " WHERE " + quoted(primaryKeyName(def)) + " = ?",
+        nullptr, &connection_->statements());
 }
 
 }  // namespace lxappaware::sqlite_helper

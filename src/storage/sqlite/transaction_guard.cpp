@@ -5,7 +5,7 @@
 namespace lxappaware::sqlite_helper {
 
 TransactionGuard::TransactionGuard(Connection& connection) : connection_(connection) {
-    connection_.exec("BEGIN TRANSACTION");
+    connection_.execKept("BEGIN TRANSACTION");
 }
 
 TransactionGuard::~TransactionGuard() {
@@ -15,7 +15,7 @@ TransactionGuard::~TransactionGuard() {
 }
 
 void TransactionGuard::commit() {
-    connection_.exec("COMMIT");
+    connection_.execKept("COMMIT");
     open_ = false;
 }
 
