@@ -1,6 +1,7 @@
 #include "log_batch.h"
 
 #include <chrono>
+#include <thread>
 
 #include "log_file.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 constexpr int32_t kErrorLevel = 4;
 // How long the end of the process waits for another thread's line.
-constexpr auto kFinishWait = std::chrono::seconds(1);
+constexpr auto kFinishWait = std::chrono::milliseconds(1000);
+constexpr auto kFinishPause = std::chrono::milliseconds(10);
 
 // The end of the process (or of the library) writes what a batch still
 // holds; the batch itself lives on for threads that log after it.
@@ -18,7 +20,13 @@ struct FinishAtExit {
     FinishAtExit() = default;
     FinishAtExit(const FinishAtExit&) = delete;
     FinishAtExit& operator=(const FinishAtExit&) = delete;
-    ~FinishAtExit() { LogBatch::instance().finish(); }
+    ~FinishAtExit() {
+        try {
+            LogBatch::instance().finish();
+        } catch (...) {
+            // Nothing may leave a static destructor; the lines are lost.
+        }
+    }
 };
 const FinishAtExit finishAtExit;
 
@@ -30,18 +38,18 @@ LogBatch& LogBatch::instance() {
 }
 
 void LogBatch::begin() {
-    std::lock_guard<std::timed_mutex> hold(guard_);
+    std::lock_guard<std::mutex> hold(guard_);
     ++depth_;
 }
 
 void LogBatch::end() {
-    std::lock_guard<std::timed_mutex> hold(guard_);
+    std::lock_guard<std::mutex> hold(guard_);
     if (depth_ == 0) return;
     if (--depth_ == 0) flushPending();
 }
 
 void LogBatch::write(int32_t level, const std::string& line, const std::string& home) {
-    std::lock_guard<std::timed_mutex> hold(guard_);
+    std::lock_guard<std::mutex> hold(guard_);
     if (!pending_.empty() && home != pendingHome_) flushPending();
     if (depth_ == 0 || finished_) {
         appendLogLine(line, home);
@@ -53,7 +61,14 @@ void LogBatch::write(int32_t level, const std::string& line, const std::string& 
 }
 
 void LogBatch::finish() {
-    std::unique_lock<std::timed_mutex> hold(guard_, kFinishWait);
+    // Tried for a while, not waited for: a thread the system ended while it
+    // held the buffer (Windows ends them before the exit handlers) would
+    // never give it back.
+    std::unique_lock<std::mutex> hold(guard_, std::try_to_lock);
+    for (auto waited = kFinishPause; !hold.owns_lock() && waited <= kFinishWait; waited += kFinishPause) {
+        std::this_thread::sleep_for(kFinishPause);
+        hold.try_lock();
+    }
     if (!hold.owns_lock()) return;
     finished_ = true;
     flushPending();

@@ -44,7 +44,7 @@ private:
     LogBatch() = default;
     void flushPending();  // with guard_ held
 
-    std::timed_mutex guard_;
+    std::mutex guard_;
     int64_t depth_ = 0;
     bool finished_ = false;
     std::string pending_;
