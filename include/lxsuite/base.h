@@ -103,6 +103,15 @@ using EnvConfigInstanceFn = IEnvConfig* (*)();
 using NewRequestHeaderFn = IHttpHeaders* (*)();
 using NewRequestFn = IHttpRequest* (*)(IHttpHeaders* headers, const char* body, int64_t length);
 using DoHttpFn = IHttpResponse* (*)(int32_t method, const char* url, IHttpRequest* request);
+// Between BeginLogBatch and EndLogBatch (pairs may nest; the count is the
+// process's, whichever thread calls), writeLog holds the lines of every
+// thread, in call order, and writes them a batch at a time: when they reach
+// 8 KiB, together with a line of level 4 or above (never held back), before
+// a line of another suite home (to their own home's log), at the outermost
+// end and at the end of the process. Without a batch a line is written at
+// once. A caller must not rely on them being exported.
+using BeginLogBatchFn = void (*)();
+using EndLogBatchFn = void (*)();
 
 // Method codes of doHttp.
 constexpr int32_t kHttpGet = 1;

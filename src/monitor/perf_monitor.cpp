@@ -5,6 +5,7 @@
 #include <exception>
 #include <thread>
 #include "host/log.h"
+#include "host/log_batch.h"
 #include "monitor/attribute_process.h"
 #include "monitor/record_exception.h"
 #include "monitor/statistics_line.h"
@@ -95,6 +96,9 @@ void PerfMonitor::runCycle() {
                        host::formatLogText("perfmon, samples start."));
     Window window;
     measure(window);
+    // After the sampling window, so that the line above is in the file while
+    // it lasts: the cycle's lines go out a batch at a time.
+    const host::LogBatch logBatch(services_);
     attribute(window);
     endUnseenRuns(window.seen);
     if (g_tickCount.fetch_add(1) % 2 == 0) writeStatistics(window);

@@ -1,5 +1,6 @@
-// The suite log, <home>/Logs/lxsuite.log. One write() per line on an
-// O_APPEND descriptor keeps lines of concurrent threads and processes whole.
+// The suite log, <home>/Logs/lxsuite.log. One write() per line (or per batch
+// of lines, log_batch.h) on an O_APPEND descriptor keeps lines of concurrent
+// threads and processes whole.
 // Line layout:
 //   2024-05-01T13:45:07.123 INFO storage/storage:42 AppAwareDB::create <text>
 // The text is written byte for byte; a line feed is added when it lacks one.
@@ -15,9 +16,9 @@ namespace lxsuite::base {
 // At this size the log moves to lxsuite.log.1 (replacing an older one).
 constexpr int64_t kLogRotateBytes = 8 * 1024 * 1024;
 
-// A line costs one write: whether the log is full, moved or removed is
-// checked with the first line after this long or after this many bytes of
-// this process's lines, and after a line that could not be written. A log
+// A line (or a batch) costs one write: whether the log is full, moved or
+// removed is checked with the first write after this long or after this many
+// bytes of this process's lines, and after a write that failed. A log
 // someone else filled, renamed or removed is noticed that much later.
 constexpr auto kLogCheckInterval = std::chrono::milliseconds(100);
 constexpr int64_t kLogCheckBytes = 16 * 1024;
@@ -31,11 +32,11 @@ std::string levelName(int32_t level);
 std::string formatLogLine(int32_t level, std::string_view source, int32_t line, std::string_view function,
                           std::string_view text);
 
-// Appends one line, rotating first when the file has reached the limit.
-// false when the line could not be written. The first line of a process
-// that fails says so on standard error (with the reason), and the first one
-// written after that says it is written again: one line each, not one per
-// lost line. `home` is the suite home now.
+// Appends `line`, one or more whole lines, with one write, rotating first
+// when the file has reached the limit. false when it could not be written.
+// The first write of a process that fails says so on standard error (with
+// the reason), and the first one written after that says it is written
+// again: one line each, not one per lost line. `home` is the suite home now.
 bool appendLogLine(const std::string& line, const std::string& home);
 
 // Whether lines of `level` are written: the setting "log_level" is "info"

@@ -11,6 +11,7 @@
 #include "directories.h"
 #include "env_config.h"
 #include "file_bytes.h"
+#include "log_batch.h"
 #include "log_file.h"
 #include "module_file.h"
 #include "random_uuid.h"
@@ -61,10 +62,23 @@ LXSUITE_EXPORT void writeLog(int32_t level, const char* sourceFile, int32_t line
         }
         std::string_view body =
             text ? std::string_view(text, length < kMaxLogText ? length : kMaxLogText) : std::string_view();
-        base::appendLogLine(base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body), home);
+        base::LogBatch::instance().write(
+            level, base::formatLogLine(level, orEmpty(sourceFile), line, orEmpty(function), body), home);
     } catch (...) {
         // Logging must never take its caller down.
     }
+}
+
+LXSUITE_EXPORT void BeginLogBatch() {
+    try {
+        base::LogBatch::instance().begin();
+    } catch (...) {}
+}
+
+LXSUITE_EXPORT void EndLogBatch() {
+    try {
+        base::LogBatch::instance().end();
+    } catch (...) {}
 }
 
 LXSUITE_EXPORT void* loadLXLibrary(const char16_t* name, const char16_t* directory, int32_t /*option*/,

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include "child_process.h"
 #include "host/centres.h"
+#include "host/log.h"
 #include "monitor/perf_monitor.h"
 #include "platform/time.h"
 #include "recording_database.h"
@@ -156,6 +157,23 @@ TEST_F(MonitorCycle, StatisticsLineEverySecondCycleOfTheProcess) {
             << log;
         EXPECT_EQ(count(log, "perfmon, samples start."), 1u);
     }
+}
+
+// The cycle's lines go out a batch at a time, but only after the sampling
+// window: its start is in the file while the window lasts.
+TEST_F(MonitorCycle, SampleStartIsLoggedBeforeTheWindowAndEveryProcessAfterTheCycle) {
+    const Thresholds config = Thresholds::fromText(kQuietConfig);
+    std::string logInWindow;
+    PerfMonitor m("tester", config, std::make_unique<lxtest::RecordingDatabase>(writes_),
+                  [&](int64_t) { logInWindow = home_.logText(); });
+    auto child = startWatched();
+    home_.clearLog();
+    m.takeSamples();
+    EXPECT_EQ(count(logInWindow, "perfmon, samples start."), 1u) << logInWindow;
+    EXPECT_EQ(count(logInWindow, "perfmon, path "), 0u) << logInWindow;
+    const std::string log = home_.logText();
+    EXPECT_EQ(count(log, host::formatLogText("perfmon, path ", watchedExe_, " pid: ", child->pid())), 1u) << log;
+    EXPECT_GT(count(log, "perfmon, path "), 1u);
 }
 
 TEST_F(MonitorCycle, ExceptionGoesToRowEventAndNotification) {

@@ -46,6 +46,8 @@ struct BaseExports {
     lxsuite::NewRequestHeaderFn newRequestHeader = exportOf<lxsuite::NewRequestHeaderFn>(module, "newRequestHeader");
     lxsuite::NewRequestFn newRequest = exportOf<lxsuite::NewRequestFn>(module, "newRequest");
     lxsuite::DoHttpFn doHttp = exportOf<lxsuite::DoHttpFn>(module, "doHttp");
+    lxsuite::BeginLogBatchFn beginLogBatch = exportOf<lxsuite::BeginLogBatchFn>(module, "BeginLogBatch");
+    lxsuite::EndLogBatchFn endLogBatch = exportOf<lxsuite::EndLogBatchFn>(module, "EndLogBatch");
 
     static const BaseExports& get() {
         static const BaseExports exports;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -203,6 +204,27 @@ TEST(LxbaseLog, ProcessesRotateOnceAndLoseNothing) {
     EXPECT_EQ(count, kProcesses * kLines);
     EXPECT_LT(std::filesystem::file_size(home.file("Logs/lxsuite.log")),
               static_cast<uintmax_t>(lxsuite::base::kLogRotateBytes));
+}
+
+// Lines a batch still holds when the process ends are written on its way
+// out; an end without a begin is ignored.
+TEST(LxbaseLog, PendingLinesAreWrittenAtProcessExit) {
+    lxtest::SuiteHome home;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const BaseExports& base = BaseExports::get();
+        base.endLogBatch();
+        base.beginLogBatch();
+        writeText(2, "s", 1, "f", "held to the end\n");
+        std::exit(home.logText().empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the line was not held";
+    EXPECT_TRUE(std::regex_match(home.logText(), std::regex("^" + kStamp + " INFO s:1 f held to the end\n$")))
+        << home.logText();
 }
 
 // A log that cannot be written is said once on standard error, with the
