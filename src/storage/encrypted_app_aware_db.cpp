@@ -149,8 +149,8 @@ struct CycleStep {
 
 std::vector<CycleStep> cycleSteps(const CycleWrites& writes) {
     std::vector<CycleStep> steps;
-    for (const auto& [appId, dayStart] : writes.usage)
-        steps.push_back({"addUsageTime", [&](Storage& s) { writeUsageUnit(s, appId, dayStart); }});
+    for (const auto& unit : writes.usage)
+        steps.push_back({"addUsageTime", [&unit](Storage& s) { writeUsageUnit(s, unit.first, unit.second); }});
     steps.push_back({"insertAppRecords", [&](Storage& s) { writeAppRecords(s, writes.diagnostics); }});
     steps.push_back({"saveProcRuns", [&](Storage& s) { writeProcRuns(s, writes.runs); }});
     steps.push_back({"insertSystemScore", [&](Storage& s) { writeSystemScore(s, writes.score); }});
