@@ -26,20 +26,6 @@ void logError(host::HostServices& services, int line, const std::string& text) {
     services.writeLog(host::LogLevel::Error, kSource, line, kFunction, text);
 }
 
-// Runs one storing step; a database error is logged and the cycle goes on.
-template <class Step>
-bool guarded(host::HostServices& services, const char* name, Step step) {
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        logError(services, __LINE__, host::formatLogText("perfmon, store failed[", name, "], error[", e.what(), "]"));
-    } catch (...) {
-        logError(services, __LINE__, host::formatLogText("perfmon, store failed[", name, "], error[unknown]"));
-    }
-    return false;
-}
-
 void sleepFor(int64_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
@@ -185,8 +171,8 @@ void PerfMonitor::store(const Window& window) {
     writes.exceptions.reserve(window.exceptions.size());
     for (const auto& e : window.exceptions) writes.exceptions.push_back(recordException(*e, eventSession_.get()));
 
-    std::vector<FailedWrite> failed;
-    if (!guarded(services_, "storeCycle", [&] { failed = database_->storeCycle(writes); })) return;
+    // It throws nothing: what did not land is logged here, the rest is stored.
+    const std::vector<FailedWrite> failed = database_->storeCycle(writes);
     bool exceptionsStored = !writes.exceptions.empty();
     for (const FailedWrite& f : failed) {
         logError(services_, __LINE__,

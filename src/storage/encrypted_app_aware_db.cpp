@@ -1,7 +1,6 @@
 #include "storage/encrypted_app_aware_db.h"
 
 #include <exception>
-#include <functional>
 #include <limits>
 #include <optional>
 #include "platform/text.h"
@@ -76,114 +75,95 @@ bool EncryptedAppAwareDB::isOpen() {
     return storage.isHeld();
 }
 
-// Writers: each body writes on an open storage inside whatever transaction
-// its caller chose.
+// Writers.
 
 namespace {
 
-void writeAppRecords(Storage& s, const std::vector<AppDiagnosticModel>& rows) {
-    Statement insert = s.prepareInsert(appRecordTable().name());
-    for (const AppDiagnosticModel& row : rows) {
-        appRecordTable().bind(insert, row);
-        runOnce(insert);
-    }
-}
+// The writers of AppAwareDB on an open storage, inside whatever transaction
+// their caller chose.
+struct StorageWriters {
+    Storage& s;
 
-void writeProcRuns(Storage& s, const std::vector<ProcRunModel>& runs) {
-    Statement find = s.selectWhere(procRunTable().name(), "\"appid\" = ? AND \"create_time\" = ?");
-    Statement insert = s.prepareInsert(procRunTable().name());
-    Statement update = s.prepareUpdateById(procRunTable().name());
-    for (const ProcRunModel& run : runs) {
-        find.bindText(1, run.appid);
-        find.bindInt64(2, run.create_time);
-        const bool stored = find.step();
-        ProcRunModel row = stored ? procRunTable().read(find) : run;
-        find.reset();
-        if (!stored) {
-            procRunTable().bind(insert, run);
+    void insertAppRecords(const std::vector<AppDiagnosticModel>& rows) {
+        Statement insert = s.prepareInsert(appRecordTable().name());
+        for (const AppDiagnosticModel& row : rows) {
+            appRecordTable().bind(insert, row);
             runOnce(insert);
-            continue;
         }
-        row.end_time = run.end_time;
-        update.bindInt64(procRunTable().bind(update, row), row.id);
-        runOnce(update);
     }
-}
 
-void writeSystemScore(Storage& s, const SystemScoreModel& row) {
-    Statement insert = s.prepareInsert(systemScoreTable().name());
-    systemScoreTable().bind(insert, row);
-    insert.step();
-}
-
-void writeExceptionRecords(Storage& s, const std::vector<ExceptionRecordModel>& rows) {
-    Statement insert = s.prepareInsert(exceptionRecordTable().name());
-    for (const ExceptionRecordModel& row : rows) {
-        exceptionRecordTable().bind(insert, row);
-        runOnce(insert);
+    void saveProcRuns(const std::vector<ProcRunModel>& runs) {
+        Statement find = s.selectWhere(procRunTable().name(), "\"appid\" = ? AND \"create_time\" = ?");
+        Statement insert = s.prepareInsert(procRunTable().name());
+        Statement update = s.prepareUpdateById(procRunTable().name());
+        for (const ProcRunModel& run : runs) {
+            find.bindText(1, run.appid);
+            find.bindInt64(2, run.create_time);
+            const bool stored = find.step();
+            ProcRunModel row = stored ? procRunTable().read(find) : run;
+            find.reset();
+            if (!stored) {
+                procRunTable().bind(insert, run);
+                runOnce(insert);
+                continue;
+            }
+            row.end_time = run.end_time;
+            update.bindInt64(procRunTable().bind(update, row), row.id);
+            runOnce(update);
+        }
     }
-}
 
-void writeUsageUnit(Storage& s, const std::string& appId, int64_t dayStart) {
-    Statement find = s.selectWhere(appUsageTimeTable().name(), "\"app_id\" = ? AND \"timestamp\" = ?");
-    find.bindText(1, appId);
-    find.bindInt64(2, dayStart);
-    if (!find.step()) {
-        Statement insert = s.prepareInsert(appUsageTimeTable().name());
-        appUsageTimeTable().bind(insert, AppUsageTimeModel{0, appId, dayStart, 1});
+    void insertSystemScore(const SystemScoreModel& row) {
+        Statement insert = s.prepareInsert(systemScoreTable().name());
+        systemScoreTable().bind(insert, row);
         insert.step();
-        return;
     }
-    AppUsageTimeModel row = appUsageTimeTable().read(find);
-    find.reset();
-    row.duration += 1;
-    Statement update = s.prepareUpdateById(appUsageTimeTable().name());
-    update.bindInt64(appUsageTimeTable().bind(update, row), row.id);
-    update.step();
-}
 
-struct CycleStep {
-    const char* writer;
-    std::function<void(Storage&)> write;
+    void insertExceptionRecords(const std::vector<ExceptionRecordModel>& rows) {
+        Statement insert = s.prepareInsert(exceptionRecordTable().name());
+        for (const ExceptionRecordModel& row : rows) {
+            exceptionRecordTable().bind(insert, row);
+            runOnce(insert);
+        }
+    }
+
+    void addUsageTime(const std::string& appId, int64_t dayStart) {
+        Statement find = s.selectWhere(appUsageTimeTable().name(), "\"app_id\" = ? AND \"timestamp\" = ?");
+        find.bindText(1, appId);
+        find.bindInt64(2, dayStart);
+        if (!find.step()) {
+            Statement insert = s.prepareInsert(appUsageTimeTable().name());
+            appUsageTimeTable().bind(insert, AppUsageTimeModel{0, appId, dayStart, 1});
+            insert.step();
+            return;
+        }
+        AppUsageTimeModel row = appUsageTimeTable().read(find);
+        find.reset();
+        row.duration += 1;
+        Statement update = s.prepareUpdateById(appUsageTimeTable().name());
+        update.bindInt64(appUsageTimeTable().bind(update, row), row.id);
+        update.step();
+    }
 };
 
-std::vector<CycleStep> cycleSteps(const CycleWrites& writes) {
-    std::vector<CycleStep> steps;
-    for (const auto& unit : writes.usage)
-        steps.push_back({"addUsageTime", [&unit](Storage& s) { writeUsageUnit(s, unit.first, unit.second); }});
-    steps.push_back({"insertAppRecords", [&](Storage& s) { writeAppRecords(s, writes.diagnostics); }});
-    steps.push_back({"saveProcRuns", [&](Storage& s) { writeProcRuns(s, writes.runs); }});
-    steps.push_back({"insertSystemScore", [&](Storage& s) { writeSystemScore(s, writes.score); }});
-    if (!writes.exceptions.empty())
-        steps.push_back({"insertExceptionRecords", [&](Storage& s) { writeExceptionRecords(s, writes.exceptions); }});
-    return steps;
-}
-
-std::string errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown";
-    }
-}
+using StorageStep = CycleStep<StorageWriters>;
 
 // One transaction and one commit for the whole cycle, each step in a
 // savepoint of its own: a failing step is undone alone. An error that takes
 // the whole transaction with it takes the steps before it too; the steps
 // after it go on in a new transaction. A failed commit fails every step it
 // carried. `errors` gets the error of each step that is not stored.
-void writeInOneTransaction(Storage& s, const std::vector<CycleStep>& steps,
+void writeInOneTransaction(Storage& s, const std::vector<StorageStep>& steps,
                            std::vector<std::optional<std::string>>& errors) {
     Connection& connection = s.connection();
+    StorageWriters writers{s};
     std::optional<TransactionGuard> transaction;
     std::vector<size_t> carried;  // steps written in the open transaction
     for (size_t i = 0; i < steps.size(); ++i) {
         try {
             if (!transaction) transaction.emplace(connection);
             Savepoint step(connection);
-            steps[i].write(s);
+            steps[i].write(writers);
             step.release();
             carried.push_back(i);
         } catch (...) {
@@ -209,7 +189,7 @@ void writeInOneTransaction(Storage& s, const std::vector<CycleStep>& steps,
 void EncryptedAppAwareDB::insertAppRecords(const std::vector<AppDiagnosticModel>& rows) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        writeAppRecords(s, rows);
+        StorageWriters{s}.insertAppRecords(rows);
         transaction.commit();
         return 0;
     });
@@ -218,7 +198,7 @@ void EncryptedAppAwareDB::insertAppRecords(const std::vector<AppDiagnosticModel>
 void EncryptedAppAwareDB::saveProcRuns(const std::vector<ProcRunModel>& runs) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        writeProcRuns(s, runs);
+        StorageWriters{s}.saveProcRuns(runs);
         transaction.commit();
         return 0;
     });
@@ -226,7 +206,7 @@ void EncryptedAppAwareDB::saveProcRuns(const std::vector<ProcRunModel>& runs) {
 
 void EncryptedAppAwareDB::insertSystemScore(const SystemScoreModel& row) {
     operate(0, [&](Storage& s) {
-        writeSystemScore(s, row);
+        StorageWriters{s}.insertSystemScore(row);
         return 0;
     });
 }
@@ -234,7 +214,7 @@ void EncryptedAppAwareDB::insertSystemScore(const SystemScoreModel& row) {
 void EncryptedAppAwareDB::insertExceptionRecords(const std::vector<ExceptionRecordModel>& rows) {
     operate(0, [&](Storage& s) {
         TransactionGuard transaction(s.connection());
-        writeExceptionRecords(s, rows);
+        StorageWriters{s}.insertExceptionRecords(rows);
         transaction.commit();
         return 0;
     });
@@ -242,13 +222,13 @@ void EncryptedAppAwareDB::insertExceptionRecords(const std::vector<ExceptionReco
 
 void EncryptedAppAwareDB::addUsageTime(const std::string& appId, int64_t dayStart) {
     operate(0, [&](Storage& s) {
-        writeUsageUnit(s, appId, dayStart);
+        StorageWriters{s}.addUsageTime(appId, dayStart);
         return 0;
     });
 }
 
 std::vector<FailedWrite> EncryptedAppAwareDB::storeCycle(const CycleWrites& writes) {
-    const std::vector<CycleStep> steps = cycleSteps(writes);
+    const std::vector<StorageStep> steps = cycleSteps<StorageWriters>(writes);
     std::vector<std::optional<std::string>> errors(steps.size());
     try {
         operate(0, [&](Storage& s) {
